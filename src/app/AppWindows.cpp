@@ -1,0 +1,18 @@
+#include "AppWindows.h"
+
+#include "TMainForm.h"
+#include "TReadForm.h"
+#include "TTimeoutsForm.h"
+
+AppWindows::AppWindows(const QString& programDir)
+    : m_mainForm(std::make_unique<TMainForm>(programDir))
+{
+    MainForm = m_mainForm.get();
+    // The dialogs are the main window's children: they centre on it and die with it.
+    ReadForm = new TReadForm(MainForm);
+    TimeoutsForm = new TTimeoutsForm(MainForm->settingsStore(), MainForm);
+    MainForm->setReadForm(ReadForm);
+    MainForm->setTimeoutsForm(TimeoutsForm);
+}
+
+AppWindows::~AppWindows() = default;

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+#include <memory>
+
+class TMainForm;
+class TReadForm;
+class TTimeoutsForm;
+
+// The program's windows, each created once at start-up in a fixed order; only
+// the main window is shown, the others come up modally when asked for.
+class AppWindows
+{
+public:
+    // programDir is the executable's directory with a trailing '/'.
+    explicit AppWindows(const QString& programDir);
+    ~AppWindows();
+
+    TMainForm* MainForm = nullptr;
+    TReadForm* ReadForm = nullptr;
+    TTimeoutsForm* TimeoutsForm = nullptr;
+
+private:
+    std::unique_ptr<TMainForm> m_mainForm;
+};

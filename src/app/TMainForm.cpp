@@ -1,0 +1,403 @@
+#include "TMainForm.h"
+
+#include "AppFont.h"
+#include "BusyAnimation.h"
+#include "ColumnGroupBand.h"
+#include "IntSpinBox.h"
+#include "MessageBox.h"
+#include "SelectLinkTimeouts.h"
+#include "SettingsStore.h"
+#include "StatisticsRead.h"
+#include "StatsGrid.h"
+#include "StatsTableModel.h"
+#include "StatusPanel.h"
+#include "SylkWriter.h"
+#include "TReadForm.h"
+#include "TTimeoutsForm.h"
+#include "Tmcf.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QEvent>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QUrl>
+
+namespace {
+
+const QString kHardware = QStringLiteral("Hardware");
+const QString kComPort = QStringLiteral("ComPort");
+const QString kBusAddr = QStringLiteral("BusAddr");
+const QString kSettingsFile = QStringLiteral("Settings.ini");
+const QString kExportFile = QStringLiteral("data.slk");
+const QString kDumpFilter = QStringLiteral("Статистика ЗУЛАН (*.zls)");
+const QString kDumpSuffix = QStringLiteral("zls");
+const QString kSorting = QStringLiteral("Сортировка");
+
+constexpr int kDefaultComPort = 1;
+constexpr int kDefaultBusAddr = 0;
+constexpr int kTitleInset = 3;    // titles sit inside the band's upper cells
+constexpr int kTitleTop = 2;
+constexpr int kTitleWidth = 212;
+constexpr int kTitleHeight = 13;
+
+template <typename W>
+W* named(W* widget, const char* name)
+{
+    widget->setObjectName(QString::fromLatin1(name));
+    return widget;
+}
+
+QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption, const QRect& geometry)
+{
+    auto* button = named(new QPushButton(caption, parent), name);
+    button->setGeometry(geometry);
+    button->setAutoDefault(false);
+    return button;
+}
+
+QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, const QPoint& at)
+{
+    auto* label = named(new QLabel(text, parent), name);
+    label->move(at);
+    label->adjustSize();
+    return label;
+}
+
+QLabel* makeTitle(QWidget* parent, const char* name, const QString& text)
+{
+    auto* title = named(new QLabel(text, parent), name);
+    title->setAlignment(Qt::AlignCenter);
+    title->setAttribute(Qt::WA_TranslucentBackground);
+    title->setAutoFillBackground(false);
+    title->resize(kTitleWidth, kTitleHeight);
+    return title;
+}
+
+} // namespace
+
+TMainForm::TMainForm(const QString& programDir, QWidget* parent)
+    : QMainWindow(parent)
+    , ProgramDir(programDir)
+{
+    setObjectName(QStringLiteral("MainForm"));
+    setWindowTitle(MessageBox::applicationTitle());
+    setFont(AppFont::verdana());
+    setMinimumSize(MinimumWidth, MinimumHeight);
+    resize(InitialWidth, InitialHeight);
+
+    auto* client = new QWidget(this);
+    client->setObjectName(QStringLiteral("Client"));
+    client->setAutoFillBackground(true);
+    client->setBackgroundRole(QPalette::Button);
+    client->installEventFilter(this);
+    setCentralWidget(client);
+
+    createTopStrip();
+    m_table = new StatsTableModel(this);
+    Grid1 = named(new StatsGrid(client), "Grid1");
+    Grid1->setStatsModel(m_table);
+    Panel1 = new StatusPanel(client);
+    Anima1 = Panel1->Anima1;
+    PBar = Panel1->PBar;
+    Label1 = Panel1->Label1;
+    Panel1->hide();
+    Panel1->raise();
+    createMenus();
+
+    FormCreate();
+
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+TMainForm::~TMainForm() = default;
+
+void TMainForm::FormCreate()
+{
+    QGuiApplication::setApplicationDisplayName(windowTitle());
+    m_link = std::make_unique<Tmcf>(ProgramDir);
+    m_settingsStore = new SettingsStore(ProgramDir + kSettingsFile, this);
+    connect(m_settingsStore, &SettingsStore::writeFailed, this,
+            [this](const QString& message) { MessageBox::error(this, message); });
+
+    // A number outside 1..16 leaves the list without a selection.
+    const int port = m_settingsStore->readInteger(kHardware, kComPort, kDefaultComPort);
+    CB_ComPort->setCurrentIndex(port >= 1 && port <= PortCount ? port - 1 : -1);
+    FSEI_BusAddr->setValue(m_settingsStore->readInteger(kHardware, kBusAddr, kDefaultBusAddr));
+    PBar->setValue(0);
+    Anima1->start();
+
+    // Connected only now, so that loading the stored values writes nothing.
+    connect(CB_ComPort, &QComboBox::activated, this, &TMainForm::CB_ComPortChange);
+    connect(FSEI_BusAddr, &IntSpinBox::valueChanged, this, &TMainForm::FSEI_BusAddrChange);
+}
+
+void TMainForm::createTopStrip()
+{
+    Panel2 = named(new QWidget(centralWidget()), "Panel2");
+
+    Label3 = makeLabel(Panel2, "Label3", QStringLiteral("COM порт:"), {22, 6});
+    CB_ComPort = named(new QComboBox(Panel2), "CB_ComPort");
+    CB_ComPort->setGeometry(88, 2, 65, 21);
+    for (int n = 1; n <= PortCount; ++n)
+        CB_ComPort->addItem(QStringLiteral("COM%1").arg(n));
+    CB_ComPort->setCurrentIndex(-1);
+
+    Label2 = makeLabel(Panel2, "Label2", QStringLiteral("Сетевой адрес:"), {164, 6});
+    FSEI_BusAddr = named(new IntSpinBox(Panel2), "FSEI_BusAddr");
+    FSEI_BusAddr->setGeometry(264, 2, 54, 21);
+    FSEI_BusAddr->setRange(0, MaxBusAddress);
+    FSEI_BusAddr->setValue(0);
+
+    FB_Read = makeButton(Panel2, "FB_Read", QStringLiteral("Прочитать статистику"), {324, 2, 144, 21});
+    FB_Stop = makeButton(Panel2, "FB_Stop", QStringLiteral("Остановить"), {472, 2, 78, 21});
+    FB_Sort = makeButton(Panel2, "FB_Sort", QStringLiteral("Сортировать записи по возрастанию даты"),
+                         {21, 27, 285, 21});
+    FB_Export = makeButton(Panel2, "FB_Export", QStringLiteral("Экспорт данных в MS Excel"), {310, 27, 240, 21});
+
+    L_DevNum = named(new QLabel(Panel2), "L_DevNum");
+    L_DevNum->setGeometry(5, 64, 117, 13);
+    L_DevNum->setAlignment(Qt::AlignCenter);
+    L_DevNum->setFont(AppFont::verdana(AppFont::NormalPixelSize, true));
+
+    Image1 = named(new ColumnGroupBand(Panel2), "Image1");
+    Image1->move(127, 53);
+    L_Title1 = makeTitle(Panel2, "L_Title1", QStringLiteral("Контур 1"));
+    L_Title2 = makeTitle(Panel2, "L_Title2", QStringLiteral("Контур 2"));
+
+    connect(FB_Read, &QPushButton::clicked, this, &TMainForm::FB_ReadClick);
+    connect(FB_Stop, &QPushButton::clicked, this, &TMainForm::FB_StopClick);
+    connect(FB_Sort, &QPushButton::clicked, this, &TMainForm::FB_SortClick);
+    connect(FB_Export, &QPushButton::clicked, this, &TMainForm::FB_ExportClick);
+}
+
+void TMainForm::createMenus()
+{
+    QMenuBar* bar = menuBar();
+    bar->setObjectName(QStringLiteral("MainMenu1"));
+
+    N1 = named(bar->addMenu(QStringLiteral("Файл")), "N1");
+    MSExcel1 = named(N1->addAction(QStringLiteral("Экспорт статистики в MS Excel")), "MSExcel1");
+    named(N1->addSeparator(), "N4");
+    N5 = named(N1->addAction(QStringLiteral("Выход")), "N5");
+
+    N9 = named(bar->addMenu(QStringLiteral("Модем")), "N9");
+    MenuModemDial = named(N9->addAction(QStringLiteral("Звонить")), "MenuModemDial");
+    MenuModemHangup = named(N9->addAction(QStringLiteral("Положить трубку")), "MenuModemHangup");
+
+    N2 = named(bar->addMenu(QStringLiteral("Статистика")), "N2");
+    N6 = named(N2->addAction(QStringLiteral("Прочитать")), "N6");
+    N7 = named(N2->addAction(QStringLiteral("Сортировать по дате")), "N7");
+
+    N3 = named(bar->addMenu(QStringLiteral("Настройка")), "N3");
+    N8 = named(N3->addAction(QStringLiteral("Настройка ЗУЛАН")), "N8");
+    N10 = named(N3->addAction(QStringLiteral("Настройка таймаутов")), "N10");
+
+    connect(MSExcel1, &QAction::triggered, this, &TMainForm::FB_ExportClick);
+    connect(N5, &QAction::triggered, this, &TMainForm::N5Click);
+    connect(MenuModemHangup, &QAction::triggered, this, &TMainForm::MenuModemHangupClick);
+    connect(N6, &QAction::triggered, this, &TMainForm::FB_ReadClick);
+    connect(N7, &QAction::triggered, this, &TMainForm::FB_SortClick);
+    connect(N10, &QAction::triggered, this, &TMainForm::N10Click);
+}
+
+bool TMainForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == centralWidget() && event->type() == QEvent::Resize)
+        FormResize();
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TMainForm::FormResize()
+{
+    layoutClient();
+    const QWidget* client = centralWidget();
+    Panel1->move((client->width() - Panel1->width()) / 2, (client->height() - Panel1->height()) / 2);
+}
+
+void TMainForm::layoutClient()
+{
+    const QWidget* client = centralWidget();
+    Panel2->setGeometry(0, 0, client->width(), TopStripHeight);
+    Grid1->setGeometry(0, TopStripHeight, client->width(), client->height() - TopStripHeight);
+
+    // The band's left line stands on the grid line before column 2.
+    const int bandLeft = Grid1->x() + Grid1->columnLineX(2);
+    Image1->move(bandLeft, Image1->y());
+    L_Title1->move(bandLeft + kTitleInset, Image1->y() + kTitleTop);
+    L_Title2->move(bandLeft + ColumnGroupBand::BandWidth / 2 + kTitleInset + 1, Image1->y() + kTitleTop);
+}
+
+void TMainForm::selectLinkTimeouts()
+{
+    SelectLinkTimeouts(*m_link, *m_settingsStore, modemLineInUse());
+}
+
+int TMainForm::comPortNumber() const
+{
+    return CB_ComPort->currentIndex() + 1;
+}
+
+int TMainForm::busAddress() const
+{
+    return FSEI_BusAddr->value();
+}
+
+QString TMainForm::chooseDumpFile(const QString& initialFolder)
+{
+    QFileDialog dialog(this, QString(), initialFolder, kDumpFilter);
+    dialog.setObjectName(QStringLiteral("OpenDialog"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setDefaultSuffix(kDumpSuffix);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return dialog.selectedFiles().constFirst();
+}
+
+bool TMainForm::askReadInterval(ReadInterval& interval)
+{
+    if (!m_readForm || !m_readForm->Execute())
+        return false;
+    interval.wholeArchive = m_readForm->WholeArchive;
+    interval.startDay = m_readForm->StartDay;
+    interval.endDay = m_readForm->EndDay;
+    return true;
+}
+
+QString TMainForm::deviceLabel() const
+{
+    return L_DevNum->text();
+}
+
+void TMainForm::setDeviceLabel(const QString& text)
+{
+    L_DevNum->setText(text);
+}
+
+void TMainForm::setCircuitTitle(int circuit, const QString& text)
+{
+    (circuit == 1 ? L_Title1 : L_Title2)->setText(text);
+}
+
+void TMainForm::setReadControlsEnabled(bool enabled)
+{
+    for (QWidget* button : {FB_Read, FB_Sort, FB_Export})
+        button->setEnabled(enabled);
+    for (QMenu* menu : {N1, N2, N3, N9})
+        menu->menuAction()->setEnabled(enabled);
+}
+
+void TMainForm::setSortControlsEnabled(bool enabled)
+{
+    for (QWidget* button : {FB_Read, FB_Stop, FB_Sort, FB_Export})
+        button->setEnabled(enabled);
+    for (QMenu* menu : {N1, N2, N3})
+        menu->menuAction()->setEnabled(enabled);
+}
+
+void TMainForm::setPanelVisible(bool visible)
+{
+    Panel1->setVisible(visible);
+    if (visible)
+        Panel1->raise();
+}
+
+void TMainForm::setStatusText(const QString& text)
+{
+    Label1->setText(text);
+}
+
+void TMainForm::setProgressMaximum(int maximum)
+{
+    PBar->setMaximum(maximum);
+}
+
+void TMainForm::setProgressPosition(int position)
+{
+    PBar->setValue(position);
+}
+
+void TMainForm::processEvents()
+{
+    QCoreApplication::processEvents();
+}
+
+void TMainForm::showMessage(const QString& text)
+{
+    MessageBox::show(this, text);
+}
+
+void TMainForm::FB_ReadClick()
+{
+    StatisticsRead(*this).run();
+}
+
+void TMainForm::FB_StopClick()
+{
+    StopRequested = true;
+}
+
+void TMainForm::FB_SortClick()
+{
+    setSortControlsEnabled(false);
+    PBar->setMaximum(m_table->tableRowCount());
+    Label1->setText(kSorting);
+    setPanelVisible(true);
+    QCoreApplication::processEvents();
+
+    m_table->sortByDate();
+    PBar->setValue(PBar->maximum());
+    PBar->repaint();
+
+    setPanelVisible(false);
+    setSortControlsEnabled(true);
+}
+
+void TMainForm::FB_ExportClick()
+{
+    const SylkInput input {L_Title1->text(), L_Title2->text(), m_table->columnCountTotal(),
+                           m_table->tableRowCount(),
+                           [this](int column, int row) { return m_table->cell(column, row); }};
+    const QString path = ProgramDir + kExportFile;
+    QString error;
+    if (!SylkWriter::writeFile(path, SylkWriter::render(input, SylkWriter::localeCharset()), &error)) {
+        MessageBox::error(this, error);
+        return;
+    }
+    // With no application registered for the file nothing opens, and nothing is said.
+    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+void TMainForm::CB_ComPortChange()
+{
+    m_settingsStore->writeInteger(kHardware, kComPort, CB_ComPort->currentIndex() + 1);
+}
+
+void TMainForm::FSEI_BusAddrChange()
+{
+    m_settingsStore->writeInteger(kHardware, kBusAddr, FSEI_BusAddr->value());
+}
+
+void TMainForm::N5Click()
+{
+    QCoreApplication::exit(0);
+}
+
+void TMainForm::N10Click()
+{
+    if (m_timeoutsForm)
+        m_timeoutsForm->EditTimeouts();
+}
+
+void TMainForm::MenuModemHangupClick()
+{
+    // The hang-up belongs to the modem window; with no line up there is nothing to do.
+}

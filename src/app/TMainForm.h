@@ -1,0 +1,143 @@
+#pragma once
+
+#include "StatisticsReadHost.h"
+
+#include <QMainWindow>
+#include <functional>
+#include <memory>
+
+class BusyAnimation;
+class ColumnGroupBand;
+class IntSpinBox;
+class QAction;
+class QComboBox;
+class QLabel;
+class QMenu;
+class QProgressBar;
+class QPushButton;
+class SettingsStore;
+class StatsGrid;
+class StatsTableModel;
+class StatusPanel;
+class TReadForm;
+class TTimeoutsForm;
+class Tmcf;
+
+// The main window: port and bus address, the statistics table with its band,
+// the buttons and menus that start everything, and the floating status panel.
+// It owns the two shared objects, the link and the settings store.
+class TMainForm : public QMainWindow, public StatisticsReadHost
+{
+    Q_OBJECT
+public:
+    static constexpr int InitialWidth = 590;
+    static constexpr int InitialHeight = 440;
+    static constexpr int MinimumWidth = 590;
+    static constexpr int MinimumHeight = 300;
+    static constexpr int TopStripHeight = 87;
+    static constexpr int PortCount = 16;
+    static constexpr int MaxBusAddress = 127;
+
+    // programDir is the executable's directory with a trailing '/'.
+    explicit TMainForm(const QString& programDir, QWidget* parent = nullptr);
+    ~TMainForm() override;
+
+    // Windows created after this one, handed over once they exist.
+    void setReadForm(TReadForm* form) { m_readForm = form; }
+    void setTimeoutsForm(TTimeoutsForm* form) { m_timeoutsForm = form; }
+    // Whether a modem line is up; until the modem window exists it never is.
+    void setModemLineState(std::function<bool()> inUse) { m_modemLineInUse = std::move(inUse); }
+
+    SettingsStore& settingsStore() { return *m_settingsStore; }
+    bool modemLineInUse() const { return m_modemLineInUse && m_modemLineInUse(); }
+
+    QString ProgramDir;
+    bool StopRequested = false;
+    std::uint16_t EntryCount = 0;
+
+    // Controls, named as everywhere else in the program.
+    QWidget* Panel2 = nullptr;
+    QLabel* Label3 = nullptr;
+    QComboBox* CB_ComPort = nullptr;
+    QLabel* Label2 = nullptr;
+    IntSpinBox* FSEI_BusAddr = nullptr;
+    QPushButton* FB_Read = nullptr;
+    QPushButton* FB_Stop = nullptr;
+    QPushButton* FB_Sort = nullptr;
+    QPushButton* FB_Export = nullptr;
+    QLabel* L_DevNum = nullptr;
+    ColumnGroupBand* Image1 = nullptr;
+    QLabel* L_Title1 = nullptr;
+    QLabel* L_Title2 = nullptr;
+    StatsGrid* Grid1 = nullptr;
+    StatusPanel* Panel1 = nullptr;
+    BusyAnimation* Anima1 = nullptr;
+    QProgressBar* PBar = nullptr;
+    QLabel* Label1 = nullptr;
+
+    QMenu* N1 = nullptr;
+    QMenu* N9 = nullptr;
+    QMenu* N2 = nullptr;
+    QMenu* N3 = nullptr;
+    QAction* MSExcel1 = nullptr;
+    QAction* N5 = nullptr;
+    QAction* MenuModemDial = nullptr;
+    QAction* MenuModemHangup = nullptr;
+    QAction* N6 = nullptr;
+    QAction* N7 = nullptr;
+    QAction* N8 = nullptr;
+    QAction* N10 = nullptr;
+
+    // StatisticsReadHost
+    QString programDir() const override { return ProgramDir; }
+    Tmcf& link() override { return *m_link; }
+    void selectLinkTimeouts() override;
+    int comPortNumber() const override;
+    int busAddress() const override;
+    QString chooseDumpFile(const QString& initialFolder) override;
+    bool askReadInterval(ReadInterval& interval) override;
+    StatsTableModel& table() override { return *m_table; }
+    StatsGrid& grid() override { return *Grid1; }
+    QString deviceLabel() const override;
+    void setDeviceLabel(const QString& text) override;
+    void setCircuitTitle(int circuit, const QString& text) override;
+    void setReadControlsEnabled(bool enabled) override;
+    void setPanelVisible(bool visible) override;
+    void setStatusText(const QString& text) override;
+    void setProgressMaximum(int maximum) override;
+    void setProgressPosition(int position) override;
+    void processEvents() override;
+    bool stopRequested() const override { return StopRequested; }
+    void clearStopRequest() override { StopRequested = false; }
+    void setEntryCount(std::uint16_t count) override { EntryCount = count; }
+    void showMessage(const QString& text) override;
+
+public slots:
+    void FB_ReadClick();
+    void FB_StopClick();
+    void FB_SortClick();
+    void FB_ExportClick();
+    void CB_ComPortChange();
+    void FSEI_BusAddrChange();
+    void N5Click();
+    void N10Click();
+    void MenuModemHangupClick();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void FormCreate();
+    void FormResize();
+    void createTopStrip();
+    void createMenus();
+    void layoutClient();
+    void setSortControlsEnabled(bool enabled);
+
+    std::unique_ptr<Tmcf> m_link;
+    SettingsStore* m_settingsStore = nullptr;
+    StatsTableModel* m_table = nullptr;
+    TReadForm* m_readForm = nullptr;
+    TTimeoutsForm* m_timeoutsForm = nullptr;
+    std::function<bool()> m_modemLineInUse;
+};

@@ -1,0 +1,161 @@
+#include "SerialPort.h"
+
+#include <QFile>
+#include <cerrno>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+speed_t speedFor(std::uint32_t baudRate)
+{
+    switch (baudRate) {
+    case 1200: return B1200;
+    case 2400: return B2400;
+    case 4800: return B4800;
+    case 9600: return B9600;
+    case 19200: return B19200;
+    case 38400: return B38400;
+    case 57600: return B57600;
+    case 115200: return B115200;
+    default: return B0;
+    }
+}
+
+int remainingMs(std::chrono::steady_clock::time_point deadline)
+{
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    return left.count() > 0 ? int(left.count()) : 0;
+}
+
+// poll() with the rest of a deadline to the microsecond, so the caller wakes the
+// moment the descriptor is ready and not a millisecond tick later.
+int pollUntil(int fd, short events, std::chrono::steady_clock::time_point deadline)
+{
+    pollfd pfd{fd, events, 0};
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(deadline - std::chrono::steady_clock::now());
+        timespec timeout{};
+        if (left.count() > 0) {
+            timeout.tv_sec = left.count() / 1000000000;
+            timeout.tv_nsec = left.count() % 1000000000;
+        }
+        const int ready = ppoll(&pfd, 1, &timeout, nullptr);
+        if (ready < 0 && errno == EINTR)
+            continue;
+        return ready > 0 ? pfd.revents : 0;
+    }
+}
+
+} // namespace
+
+SerialPort::~SerialPort()
+{
+    close();
+}
+
+bool SerialPort::open(const QString& path)
+{
+    close();
+    // Non-blocking so that a modem line without carrier does not hang the open.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    if (!isatty(fd) || flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return false;
+    }
+    ioctl(fd, TIOCEXCL);
+    m_fd = fd;
+    return true;
+}
+
+void SerialPort::close()
+{
+    if (m_fd < 0)
+        return;
+    // The exclusive flag outlives the descriptor when someone else keeps the tty open.
+    ioctl(m_fd, TIOCNXCL);
+    ::close(m_fd);
+    m_fd = -1;
+}
+
+bool SerialPort::isOpen() const
+{
+    return m_fd >= 0;
+}
+
+bool SerialPort::configure(std::uint32_t baudRate)
+{
+    termios tio{};
+    if (m_fd < 0 || tcgetattr(m_fd, &tio) != 0)
+        return false;
+    // Raw 8N1. Software flow control goes too, because frames are binary and an
+    // XON or XOFF byte inside one would be swallowed; CRTSCTS stays as found.
+    tio.c_iflag &= ~tcflag_t(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF | IXANY);
+    tio.c_oflag &= ~tcflag_t(OPOST);
+    tio.c_lflag &= ~tcflag_t(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+    tio.c_cflag &= ~tcflag_t(CSIZE | PARENB | CSTOPB);
+    tio.c_cflag |= CS8 | CREAD | CLOCAL;
+    tio.c_cc[VMIN] = 0;
+    tio.c_cc[VTIME] = 0;
+    if (const speed_t speed = speedFor(baudRate); speed != B0) {
+        cfsetispeed(&tio, speed);
+        cfsetospeed(&tio, speed);
+    }
+    return tcsetattr(m_fd, TCSANOW, &tio) == 0;
+}
+
+void SerialPort::purge()
+{
+    if (m_fd >= 0)
+        tcflush(m_fd, TCIOFLUSH);
+}
+
+std::int64_t SerialPort::write(const std::uint8_t* data, std::int64_t size)
+{
+    if (m_fd < 0)
+        return 0;
+    const auto deadline = std::chrono::steady_clock::now() + WriteStallTimeout;
+    std::int64_t written = 0;
+    while (written < size) {
+        const ssize_t count = ::write(m_fd, data + written, size_t(size - written));
+        if (count > 0) {
+            written += count;
+            continue;
+        }
+        if (count < 0 && errno != EAGAIN && errno != EINTR)
+            break;
+        if (!(pollUntil(m_fd, POLLOUT, deadline) & POLLOUT))
+            break;
+    }
+    return written;
+}
+
+std::int64_t SerialPort::read(std::uint8_t* data, std::int64_t maxSize, std::chrono::microseconds timeout)
+{
+    if (m_fd < 0 || maxSize <= 0)
+        return 0;
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        const ssize_t count = ::read(m_fd, data, size_t(maxSize));
+        if (count > 0)
+            return count;
+        if (count < 0 && errno != EAGAIN && errno != EINTR) {
+            // A hung-up line has nothing to give: wait out the deadline as a silent one would.
+            poll(nullptr, 0, remainingMs(deadline));
+            return 0;
+        }
+        const int events = pollUntil(m_fd, POLLIN, deadline);
+        if (events == 0)
+            return 0;
+        if (!(events & POLLIN)) {
+            poll(nullptr, 0, remainingMs(deadline));
+            return 0;
+        }
+    }
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QString>
+#include <chrono>
+#include <cstdint>
+
+// One serial device opened exclusively, raw, 8 data bits, no parity, 1 stop bit.
+//
+// Built on POSIX termios and poll() rather than QSerialPort: a reply byte must be
+// seen the moment it arrives (poll() wakes on it, with a deadline to the
+// microsecond), and the link blocks its thread by design, which QSerialPort's
+// event-driven waitFor* calls add latency to rather than remove. Exclusivity is
+// an flock() on the open file description, which holds for root and for a
+// second open inside the same process, plus TIOCEXCL against other programs.
+class SerialPort
+{
+public:
+    SerialPort() = default;
+    ~SerialPort();
+    SerialPort(const SerialPort&) = delete;
+    SerialPort& operator=(const SerialPort&) = delete;
+
+    // Fails when the device is missing or another opener holds it.
+    bool open(const QString& path);
+    void close();
+    bool isOpen() const;
+
+    // Sets the rate and 8N1 raw mode; hardware flow control stays as found.
+    bool configure(std::uint32_t baudRate);
+
+    // Drops whatever waits in the receive and transmit queues.
+    void purge();
+
+    // Writes the bytes, waiting for the line to take them for at most
+    // WriteStallTimeout; returns how many were written.
+    std::int64_t write(const std::uint8_t* data, std::int64_t size);
+
+    // Returns as soon as at least one byte is there (up to maxSize of them), or
+    // after timeout with 0.
+    std::int64_t read(std::uint8_t* data, std::int64_t maxSize, std::chrono::microseconds timeout);
+
+    static constexpr std::chrono::milliseconds WriteStallTimeout{2000};
+
+private:
+    int m_fd = -1;
+};

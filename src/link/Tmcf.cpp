@@ -1,0 +1,210 @@
+#include "Tmcf.h"
+
+#include "SerialPort.h"
+
+#include <QFileInfo>
+#include <QStringDecoder>
+#include <QStringEncoder>
+#include <thread>
+
+namespace {
+constexpr std::uint8_t FrameStart = 0x00;
+constexpr std::uint8_t ReplyBit = 0x80;
+constexpr int BusOffset = 1;
+constexpr int CommandOffset = 2;
+constexpr int AddressHighOffset = 3;
+constexpr int AddressLowOffset = 4;
+constexpr int DataOffset = 5;
+constexpr int ChecksumOffset = 13;
+constexpr std::uint32_t AttemptMask = 0xFF;
+constexpr std::chrono::milliseconds PauseAfterFailedAttempt{100};
+// One empty poll of the byte wait: a read of about 2 ms and a 10 ms pause.
+constexpr std::chrono::milliseconds PollInterval{12};
+// What one read request for a text line takes at most: 1 ms plus 1 ms per byte.
+constexpr int TextReadSize = 255;
+constexpr std::chrono::milliseconds TextReadTimeout{1 + TextReadSize};
+constexpr char CarriageReturn = '\r';
+constexpr char TextCodec[] = "windows-1251";
+const QString HangUpLine = QStringLiteral("+++ATZ");
+const QString PortsLinkPrefix = QStringLiteral("ports/COM");
+const QString DevicePrefix = QStringLiteral("/dev/ttyS");
+
+std::uint8_t sumOf(const std::uint8_t* bytes, int count)
+{
+    std::uint8_t sum = 0;
+    for (int i = 0; i < count; ++i)
+        sum = static_cast<std::uint8_t>(sum + bytes[i]);
+    return sum;
+}
+} // namespace
+
+Tmcf::Tmcf(const QString& programDir)
+    : m_programDir(programDir), m_port(std::make_unique<SerialPort>())
+{
+}
+
+// Sends nothing: a port still open is released with the descriptor, as the
+// platform releases it when the program ends.
+Tmcf::~Tmcf() = default;
+
+QString Tmcf::portPath(std::uint8_t portNumber) const
+{
+    const QString link = m_programDir + PortsLinkPrefix + QString::number(portNumber);
+    const QFileInfo info(link);
+    if (info.isSymLink() || info.exists())
+        return link;
+    return DevicePrefix + QString::number(portNumber - 1);
+}
+
+void Tmcf::OpenPort(std::uint8_t portNumber, std::uint32_t baudRate)
+{
+    if (PortOpen) {
+        ResultCode = LinkOk;
+        if (PortNumber == portNumber && BaudRate == baudRate)
+            return;
+        ClosePort();
+    }
+    // Port 0 is what the program asks for when no port is selected.
+    if (portNumber == 0 || !m_port->open(portPath(portNumber))) {
+        ResultCode = LinkCannotOpen;
+        PortOpen = false;
+        return;
+    }
+    PortNumber = portNumber;
+    BaudRate = static_cast<std::uint16_t>(baudRate);
+    ResultCode = LinkOk;
+    PortOpen = true;
+    m_port->purge();
+    m_port->configure(baudRate);
+    m_port->purge();
+}
+
+void Tmcf::ClosePort()
+{
+    if (!PortOpen)
+        return;
+    SendText(HangUpLine);
+    m_port->close();
+    PortOpen = false;
+}
+
+int Tmcf::LastError() const
+{
+    return ResultCode;
+}
+
+bool Tmcf::isPortOpen() const
+{
+    return PortOpen;
+}
+
+void Tmcf::ReadBlock(std::uint8_t busAddress, std::uint8_t* destination, std::uint16_t deviceAddress)
+{
+    exchange(Command::Read, busAddress, nullptr, deviceAddress);
+    // The data comes with a bad checksum too: the caller gets both.
+    if (ResultCode == LinkOk || ResultCode == LinkBadChecksum)
+        std::copy_n(Reply.begin() + DataOffset, BlockSize, destination);
+}
+
+void Tmcf::WriteBlock(std::uint8_t busAddress, const std::uint8_t* source, std::uint16_t deviceAddress)
+{
+    exchange(Command::Write, busAddress, source, deviceAddress);
+}
+
+void Tmcf::buildRequest(Command command, std::uint8_t busAddress, const std::uint8_t* data,
+                        std::uint16_t deviceAddress)
+{
+    Request.fill(0);
+    Request[0] = FrameStart;
+    Request[BusOffset] = busAddress;
+    Request[CommandOffset] = static_cast<std::uint8_t>(command);
+    Request[AddressHighOffset] = static_cast<std::uint8_t>(deviceAddress >> 8);
+    Request[AddressLowOffset] = static_cast<std::uint8_t>(deviceAddress & 0xFF);
+    if (data)
+        std::copy_n(data, BlockSize, Request.begin() + DataOffset);
+    Request[ChecksumOffset] = sumOf(Request.data(), ChecksumOffset);
+}
+
+void Tmcf::exchange(Command command, std::uint8_t busAddress, const std::uint8_t* data, std::uint16_t deviceAddress)
+{
+    buildRequest(command, busAddress, data, deviceAddress);
+    // Only the low 8 bits count; a count of 0 there still makes one attempt
+    // rather than reporting an exchange that never happened.
+    const std::uint32_t attempts = std::max<std::uint32_t>(RetryCount & AttemptMask, 1);
+    for (std::uint32_t attempt = 0; attempt < attempts; ++attempt) {
+        SendFrame();
+        ReceiveFrame();
+        if (ResultCode == LinkOk)
+            break;
+        std::this_thread::sleep_for(PauseAfterFailedAttempt);
+    }
+    if (ResultCode != LinkOk)
+        return;
+    if (Reply[CommandOffset] != (static_cast<std::uint8_t>(command) | ReplyBit))
+        ResultCode = LinkBadReplyCode;
+    else if (sumOf(Reply.data(), ChecksumOffset) != Reply[ChecksumOffset])
+        ResultCode = LinkBadChecksum;
+}
+
+void Tmcf::SendFrame()
+{
+    int written = 0;
+    for (std::uint8_t byte : Request)
+        written += int(m_port->write(&byte, 1));
+    ResultCode = written == FrameSize ? LinkOk : LinkWriteIncomplete;
+}
+
+std::chrono::microseconds Tmcf::byteWait() const
+{
+    return (std::uint64_t(ByteWaitCount) + 1) * PollInterval;
+}
+
+void Tmcf::ReceiveFrame()
+{
+    // The wait for each byte keeps its bound but ends as soon as the byte is in;
+    // taking what is already there in one read changes nothing, since whatever
+    // follows the 14th byte is purged anyway.
+    const std::chrono::microseconds wait = byteWait();
+    int received = 0;
+    std::uint8_t buffer[FrameSize];
+    while (received < FrameSize) {
+        const std::int64_t count = m_port->read(buffer, FrameSize - received, wait);
+        if (count <= 0) {
+            ResultCode = LinkNoReply;
+            PurgeBuffers();
+            return;
+        }
+        std::copy_n(buffer, count, Reply.begin() + received);
+        received += int(count);
+    }
+    ResultCode = LinkOk;
+    PurgeBuffers();
+}
+
+void Tmcf::SendText(const QString& text)
+{
+    PurgeBuffers();
+    QStringEncoder encode(TextCodec);
+    QByteArray line = encode(text);
+    line.append(CarriageReturn);
+    // The whole line goes out, however long: a line cut to a byte count would
+    // reach the modem without its carriage return.
+    const std::int64_t written = m_port->write(reinterpret_cast<const std::uint8_t*>(line.constData()), line.size());
+    ResultCode = written == line.size() ? LinkOk : LinkWriteIncomplete;
+}
+
+QString Tmcf::ReceiveText()
+{
+    std::uint8_t buffer[TextReadSize];
+    const std::int64_t count = m_port->read(buffer, TextReadSize, TextReadTimeout);
+    if (count <= 0)
+        return {};
+    QStringDecoder decode(TextCodec);
+    return decode(QByteArrayView(buffer, count));
+}
+
+void Tmcf::PurgeBuffers()
+{
+    if (PortOpen)
+        m_port->purge();
+}

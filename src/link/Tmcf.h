@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+
+class SerialPort;
+
+// Result codes of the link, read with LastError() after every operation.
+enum LinkResult : int {
+    LinkOk = 0,
+    LinkCannotOpen = 1,
+    LinkWriteIncomplete = 2,
+    LinkNoReply = 3,
+    LinkBadChecksum = 5,
+    LinkBadReplyCode = 10,
+};
+
+// The one channel to the controller: 8-byte blocks over 14-byte frames with
+// retries, and plain text lines for a modem, on one serial port.
+// Every operation is synchronous and reports through LastError(); nothing throws.
+class Tmcf
+{
+public:
+    static constexpr int BlockSize = 8;
+    static constexpr int FrameSize = 14;
+
+    // programDir ends with '/'; "COM" n resolves to programDir + "ports/COMn"
+    // when that link exists, else to /dev/ttyS<n-1>.
+    explicit Tmcf(const QString& programDir);
+    ~Tmcf(); // Does not close the port and sends nothing.
+
+    void OpenPort(std::uint8_t portNumber, std::uint32_t baudRate);
+    void ClosePort();
+    int LastError() const;
+
+    void ReadBlock(std::uint8_t busAddress, std::uint8_t* destination, std::uint16_t deviceAddress);
+    void WriteBlock(std::uint8_t busAddress, const std::uint8_t* source, std::uint16_t deviceAddress);
+
+    // Modem lines; text is converted to and from Windows-1251 bytes.
+    void SendText(const QString& text);
+    QString ReceiveText();
+    void PurgeBuffers();
+
+    bool isPortOpen() const;
+
+    // Attempts per block exchange, and the bound of the wait for each reply byte.
+    std::uint32_t RetryCount = 4;
+    std::uint32_t ByteWaitCount = 5;
+
+private:
+    enum class Command : std::uint8_t { Read = 0x52, Write = 0x57 };
+
+    void exchange(Command command, std::uint8_t busAddress, const std::uint8_t* data,
+                  std::uint16_t deviceAddress);
+    void buildRequest(Command command, std::uint8_t busAddress, const std::uint8_t* data,
+                      std::uint16_t deviceAddress);
+    void SendFrame();
+    void ReceiveFrame();
+    std::chrono::microseconds byteWait() const;
+    QString portPath(std::uint8_t portNumber) const;
+
+    QString m_programDir;
+    std::unique_ptr<SerialPort> m_port;
+    int ResultCode = LinkOk;
+    std::array<std::uint8_t, FrameSize> Request{};
+    std::array<std::uint8_t, FrameSize> Reply{};
+    bool PortOpen = false;
+    std::uint8_t PortNumber = 255;
+    std::uint16_t BaudRate = 0;
+};

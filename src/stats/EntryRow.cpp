@@ -1,0 +1,95 @@
+#include "EntryRow.h"
+
+#include <array>
+
+namespace EntryRow {
+
+namespace {
+
+constexpr int NumberColumn = 0;
+constexpr int DateColumn = 1;
+constexpr int FirstCircuit1ValueColumn = 2;
+constexpr int FirstCircuit2ValueColumn = 10;
+constexpr int ValuesPerCircuit = 4;
+constexpr int CircuitCount = 2;
+// Extension cells relative to the circuit's normalized-temperature column.
+constexpr std::array<int, CircuitCount> NormalizedColumn { 6, 14 };
+constexpr int TsrColumnDelta = 1;
+constexpr int TkmColumnDelta = 3;
+constexpr std::uint8_t CircuitMaskBits = 0x0F;
+
+constexpr QLatin1String Absent("-");
+
+std::uint8_t circuitMask(std::uint8_t mask, int circuitIndex)
+{
+    return (mask >> (ValuesPerCircuit * circuitIndex)) & CircuitMaskBits;
+}
+
+int valueColumn(int k)
+{
+    return k < ValuesPerCircuit ? FirstCircuit1ValueColumn + k
+                                : FirstCircuit2ValueColumn + k - ValuesPerCircuit;
+}
+
+void writeExtension(QStringList& row, const ArchiveEntry& entry, int circuitIndex)
+{
+    const int column = NormalizedColumn[circuitIndex];
+    QString& normalized = row[column];
+    QString& tsr = row[column + TsrColumnDelta];
+    QString& tkm = row[column + TkmColumnDelta];
+    if (circuitMask(entry.mask, circuitIndex) == 0) {
+        normalized = tsr = tkm = Absent;
+        return;
+    }
+    const ExtensionValues& ext = entry.extensions[circuitIndex];
+    normalized = QString::number(ext.normalized);
+    tsr = ext.tsr == 0 ? QString(Absent) : QString::number(ext.tsr);
+    tkm = QString::number(ext.tkm);
+}
+
+} // namespace
+
+QString dateText(const ArchiveEntry& entry)
+{
+    return QString::asprintf("%.2X.%.2X.%.2X %.2X:%.2X", entry.day, entry.month, entry.year,
+                             entry.hour, entry.minute);
+}
+
+QStringList cells(const ArchiveEntry& entry, std::uint16_t entryNumber)
+{
+    QStringList row;
+    row.resize(ColumnCount);
+    row[NumberColumn] = QString::number(entryNumber);
+    row[DateColumn] = dateText(entry);
+    for (int k = 0; k < static_cast<int>(entry.values.size()); ++k)
+        row[valueColumn(k)] = (entry.mask >> k) & 1 ? QString::number(entry.values[k]) : QString(Absent);
+    if (entry.hasExtensions) {
+        for (int circuit = 0; circuit < CircuitCount; ++circuit)
+            writeExtension(row, entry, circuit);
+    }
+    return row;
+}
+
+QString circuitKindName(std::uint8_t kind)
+{
+    static const std::array<QString, 3> names {
+        QStringLiteral("ГВС"), QStringLiteral("ТЕПЛО"), QStringLiteral("МАГИСТРАЛЬ")};
+    return kind < names.size() ? names[kind] : QString();
+}
+
+QString baseCircuitTitle(int circuit)
+{
+    return QStringLiteral("Контур %1").arg(circuit);
+}
+
+QString extendedCircuitTitle(const ArchiveEntry& entry, int circuit, std::uint8_t kind)
+{
+    const QString name = circuitKindName(kind);
+    if (circuit < 1 || circuit > CircuitCount)
+        return {};
+    if (!entry.fromFirstHalf || name.isEmpty() || circuitMask(entry.mask, circuit - 1) == 0)
+        return {};
+    return baseCircuitTitle(circuit) + QStringLiteral(" - ") + name;
+}
+
+} // namespace EntryRow

@@ -1,0 +1,211 @@
+#include "StatisticsRead.h"
+
+#include "DumpFile.h"
+#include "EntryRow.h"
+#include "ShiftKey.h"
+#include "StatisticsReadHost.h"
+#include "StatsGrid.h"
+#include "StatsTableModel.h"
+#include "Tmcf.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+const QString kFileOpenError = QStringLiteral("Ошибка при открытии файла ");
+const QString kPortError = QStringLiteral("Ошибка инициализации COM порта.");
+const QString kLinkError = QStringLiteral(
+    "Ошибка связи, при чтении данных.\rПроверьте правильность выбора COM порта и сетевого адреса.");
+const QString kShortedCable = QStringLiteral("\r\rВозможно замкнуты линии RxD и TxD в соеденительном кабеле.");
+const QString kSuccess = QStringLiteral("Чтение статистики успешно завершено.");
+const QString kSearching = QStringLiteral("Поиск прибора");
+const QString kReadingSettings = QStringLiteral("Чтение настроек: ");
+const QString kReadingStatistics = QStringLiteral("Чтение статистики");
+const QString kNumberSign = QStringLiteral("№");
+
+// Two entries per slot at most, below the header row.
+constexpr int kReadRowCount = 1 + 2 * Archive::SlotCount;
+
+} // namespace
+
+StatisticsRead::StatisticsRead(StatisticsReadHost& host)
+    : m_host(host)
+{
+}
+
+void StatisticsRead::run()
+{
+    m_fileMode = ShiftKey::isDown();
+    m_host.setDeviceLabel(QString());
+    m_image = MemoryImage();
+
+    if (m_fileMode && !loadDumpFile())
+        return;
+    m_host.selectLinkTimeouts();
+    if (m_fileMode)
+        m_interval = ReadInterval {};
+    else if (!openLinkAndAskInterval())
+        return;
+
+    prepareTable();
+    if ((m_fileMode || readConfiguration())) {
+        identifyController();
+        readArchive();
+    }
+    finish();
+}
+
+bool StatisticsRead::loadDumpFile()
+{
+    const QString folder = m_host.programDir() + QString::fromLatin1(DumpFile::FolderName);
+    const QString path = m_host.chooseDumpFile(folder);
+    if (path.isEmpty())
+        return false;
+    if (!DumpFile::load(path, m_image)) {
+        m_host.showMessage(kFileOpenError + QDir::toNativeSeparators(path));
+        return false;
+    }
+    return true;
+}
+
+bool StatisticsRead::openLinkAndAskInterval()
+{
+    Tmcf& link = m_host.link();
+    link.OpenPort(std::uint8_t(m_host.comPortNumber()), BaudRate);
+    if (link.LastError() != LinkOk) {
+        m_host.showMessage(kPortError);
+        link.ClosePort();
+        return false;
+    }
+    // A cancelled dialog leaves the port open: the next exchange reuses it.
+    return m_host.askReadInterval(m_interval);
+}
+
+void StatisticsRead::prepareTable()
+{
+    m_host.table().clearDataRows();
+    m_host.setReadControlsEnabled(false);
+    m_host.clearStopRequest();
+    m_busAddress = std::uint8_t(m_host.busAddress() & 0xFF);
+    m_host.setProgressMaximum(Archive::SlotCount);
+    m_entryCount = 0;
+    m_host.setEntryCount(0);
+    m_host.table().setTableRowCount(kReadRowCount);
+    m_host.setStatusText(kSearching);
+    m_host.setPanelVisible(true);
+    m_host.processEvents();
+}
+
+bool StatisticsRead::readConfiguration()
+{
+    Tmcf& link = m_host.link();
+    const int progressStep = ConfigBlocksPerProgressStep * Archive::BlockSize;
+    for (int offset = 0; offset < MemoryImage::ConfigSize; offset += Archive::BlockSize) {
+        if (offset % progressStep == 0) {
+            m_host.setStatusText(kReadingSettings + QString::number(offset * 100 / MemoryImage::ConfigSize)
+                                 + QLatin1Char('%'));
+            m_host.processEvents();
+        }
+        // The address is taken anew for every block, so a change made now counts.
+        link.ReadBlock(std::uint8_t(m_host.busAddress() & 0xFF), m_image.config() + offset,
+                       std::uint16_t(offset));
+        if (link.LastError() != LinkOk)
+            return false;
+    }
+    return true;
+}
+
+void StatisticsRead::identifyController()
+{
+    m_host.setDeviceLabel(kNumberSign + m_image.deviceNumber());
+    m_circuitKinds[0] = m_image.circuitKind(1);
+    m_circuitKinds[1] = m_image.circuitKind(2);
+    m_host.setStatusText(kReadingStatistics);
+    m_host.setCircuitTitle(1, EntryRow::baseCircuitTitle(1));
+    m_host.setCircuitTitle(2, EntryRow::baseCircuitTitle(2));
+}
+
+bool StatisticsRead::readArchive()
+{
+    ArchiveSlot slot;
+    for (int i = 0; i < Archive::SlotCount; ++i) {
+        const int address = Archive::slotAddress(i);
+        const bool fetched = slot.fetch(m_interval, [&](int block, std::uint8_t* destination) {
+            return fetchBlock(address, block, destination);
+        });
+        if (!fetched)
+            return false;
+
+        m_host.setProgressPosition(i + 1);
+        m_host.processEvents();
+        if (m_host.stopRequested())
+            return true;
+
+        const SlotEntries decoded = slot.decode(m_interval);
+        for (int e = 0; e < decoded.count; ++e)
+            writeRow(decoded.entries[e]);
+    }
+    return true;
+}
+
+bool StatisticsRead::fetchBlock(int slotAddress, int block, std::uint8_t* destination)
+{
+    const int address = slotAddress + block * Archive::BlockSize;
+    if (m_fileMode) {
+        std::memcpy(destination, m_image.data() + address, Archive::BlockSize);
+        return true;
+    }
+    Tmcf& link = m_host.link();
+    link.ReadBlock(m_busAddress, destination, std::uint16_t(address));
+    if (link.LastError() != LinkOk)
+        return false;
+    std::memcpy(m_image.data() + address, destination, Archive::BlockSize);
+    return true;
+}
+
+void StatisticsRead::writeRow(const ArchiveEntry& entry)
+{
+    ++m_entryCount;
+    m_host.setEntryCount(m_entryCount);
+    m_host.table().setRow(m_entryCount, EntryRow::cells(entry, m_entryCount));
+
+    if (entry.fromFirstHalf) {
+        for (int circuit = 1; circuit <= 2; ++circuit) {
+            const QString title = EntryRow::extendedCircuitTitle(entry, circuit, m_circuitKinds[circuit - 1]);
+            if (!title.isEmpty())
+                m_host.setCircuitTitle(circuit, title);
+        }
+    }
+
+    if (!m_fileMode) {
+        // Keeps the newest row in view with a few empty rows below it.
+        StatsGrid& grid = m_host.grid();
+        grid.repaintNow();
+        const int visibleRows = grid.height() / (grid.defaultRowHeight() + 1);
+        grid.setTopRow(std::max(1, int(m_entryCount) - visibleRows + ScrollMarginRows));
+    }
+}
+
+void StatisticsRead::finish()
+{
+    m_host.setPanelVisible(false);
+    m_host.setReadControlsEnabled(true);
+    m_host.setProgressPosition(0);
+    m_host.table().setTableRowCount(m_entryCount + 1);
+
+    Tmcf& link = m_host.link();
+    const int code = m_fileMode ? LinkOk : link.LastError();
+    if (code != LinkOk) {
+        m_host.showMessage(code == LinkBadReplyCode ? kLinkError + kShortedCable : kLinkError);
+    } else {
+        if (!m_host.stopRequested())
+            m_host.showMessage(kSuccess);
+        if (!m_fileMode && m_interval.wholeArchive)
+            DumpFile::save(m_host.programDir(), m_host.deviceLabel(), QDateTime::currentDateTime(), m_image);
+    }
+    if (!m_fileMode)
+        link.ClosePort();
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "ArchiveRecords.h"
+#include "MemoryImage.h"
+
+#include <cstdint>
+
+class StatisticsReadHost;
+struct ArchiveEntry;
+
+// One run of "Прочитать статистику": from a controller, or with Shift held from
+// a dump file, into the statistics table; a dump is kept after a whole live read.
+class StatisticsRead
+{
+public:
+    static constexpr std::uint32_t BaudRate = 9600;
+    static constexpr int ConfigBlocksPerProgressStep = 8;
+    static constexpr int ScrollMarginRows = 6;
+
+    explicit StatisticsRead(StatisticsReadHost& host);
+
+    void run();
+
+private:
+    bool loadDumpFile();
+    bool openLinkAndAskInterval();
+    void prepareTable();
+    bool readConfiguration();
+    void identifyController();
+    bool readArchive();
+    bool fetchBlock(int slotAddress, int block, std::uint8_t* destination);
+    void writeRow(const ArchiveEntry& entry);
+    void finish();
+
+    StatisticsReadHost& m_host;
+    bool m_fileMode = false;
+    MemoryImage m_image;
+    ReadInterval m_interval;
+    std::uint8_t m_busAddress = 0;
+    std::uint8_t m_circuitKinds[2] = {0, 0};
+    std::uint16_t m_entryCount = 0;
+};

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QTableView>
+
+class StatsTableModel;
+
+// The main window's statistics grid (Grid1): fixed 16-pixel rows, the header
+// as row 0, hidden columns 8 and 16, whole-row selection without highlight.
+class StatsGrid : public QTableView
+{
+    Q_OBJECT
+public:
+    explicit StatsGrid(QWidget* parent = nullptr);
+
+    void setStatsModel(StatsTableModel* model);
+    StatsTableModel* statsModel() const { return m_model; }
+
+    int defaultRowHeight() const;
+    // Table rows count the header as row 0; the first data row is 1.
+    void setTopRow(int tableRow);
+    int topRow() const;
+    void repaintNow();
+
+    // Left edge of a column in this widget's coordinates (the grid line before it).
+    int columnLineX(int column) const;
+
+private:
+    void applyColumnLayout();
+
+    StatsTableModel* m_model = nullptr;
+};

@@ -1,0 +1,23 @@
+#include "StatsHeaderView.h"
+
+#include "StatsCellDelegate.h"
+#include "TableLayout.h"
+
+#include <QPainter>
+
+StatsHeaderView::StatsHeaderView(QWidget* parent)
+    : QHeaderView(Qt::Horizontal, parent)
+{
+    setSectionsMovable(false);
+    setSectionsClickable(false);
+    setHighlightSections(false);
+    setSectionResizeMode(QHeaderView::Fixed);
+    setMinimumSectionSize(0);
+    setFixedHeight(TableLayout::RowHeight + TableLayout::GridLine);
+}
+
+void StatsHeaderView::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const
+{
+    const QString text = model() ? model()->headerData(logicalIndex, Qt::Horizontal).toString() : QString();
+    StatsCellDelegate::paintCell(painter, rect, text, StatsCellDelegate::cellBackground(logicalIndex, 0));
+}

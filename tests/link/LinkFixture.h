@@ -1,0 +1,86 @@
+#pragma once
+
+#include "TempDir.h"
+#include "Tmcf.h"
+#include "VirtualController.h"
+
+#include <QElapsedTimer>
+#include <QThread>
+#include <array>
+#include <functional>
+#include <gtest/gtest.h>
+
+// A link in a temporary program folder whose ports/COM1 leads to a running
+// virtual controller with a recognisable memory image.
+class LinkFixture : public ::testing::Test
+{
+public:
+    static constexpr std::uint8_t Bus = 1;
+    static constexpr int DirectRetryCount = 3;
+    static constexpr int DirectByteWaitCount = 5;
+    using Block = std::array<std::uint8_t, Tmcf::BlockSize>;
+
+    static QByteArray patternImage()
+    {
+        QByteArray image(VirtualController::ImageSize, '\0');
+        for (int i = 0; i < image.size(); ++i)
+            image[i] = char(i * 7 + i / 251);
+        return image;
+    }
+
+    static Block imageBlock(const QByteArray& image, int offset)
+    {
+        Block block{};
+        for (int i = 0; i < Tmcf::BlockSize; ++i)
+            block[i] = std::uint8_t(image[offset + i]);
+        return block;
+    }
+
+    // A frame of the given 13 bytes and their plain 8-bit sum.
+    static QByteArray frame(std::initializer_list<int> first13)
+    {
+        QByteArray bytes;
+        int sum = 0;
+        for (int b : first13) {
+            bytes.append(char(b));
+            sum += b;
+        }
+        bytes.append(char(sum & 0xFF));
+        return bytes;
+    }
+
+    // Polls a condition that another thread makes true; false if it never does.
+    static bool eventually(const std::function<bool()>& condition, int timeoutMs = 3000)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (!condition()) {
+            if (timer.elapsed() > timeoutMs)
+                return false;
+            QThread::msleep(2);
+        }
+        return true;
+    }
+
+    // Bytes a pty write has put in flight reach the other side a moment later.
+    static void settle() { QThread::msleep(50); }
+
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(controller.start());
+        ASSERT_TRUE(controller.linkAs(dir.programDir(), 1));
+        link.RetryCount = DirectRetryCount;
+        link.ByteWaitCount = DirectByteWaitCount;
+    }
+
+    void openLink()
+    {
+        link.OpenPort(1, 9600);
+        ASSERT_EQ(link.LastError(), LinkOk);
+    }
+
+    TempDir dir;
+    VirtualController controller{patternImage(), Bus};
+    Tmcf link{dir.programDir()};
+};

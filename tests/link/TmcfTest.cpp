@@ -1,0 +1,239 @@
+#include "LinkFixture.h"
+
+#include <QFile>
+
+namespace {
+
+using Block = LinkFixture::Block;
+constexpr Block Untouched = {0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE};
+
+} // namespace
+
+class TmcfTest : public LinkFixture
+{
+};
+
+TEST_F(TmcfTest, ReadsBlocksOfBothMemoryAreas)
+{
+    openLink();
+    const QByteArray image = patternImage();
+    // Configuration addresses live at 65536 + address in the image, the archive at its own address.
+    const std::pair<std::uint16_t, int> cases[] = {{0, 65536}, {760, 65536 + 760}, {4096, 4096}, {65528, 65528}};
+    for (const auto& [address, offset] : cases) {
+        Block data = Untouched;
+        link.ReadBlock(Bus, data.data(), address);
+        EXPECT_EQ(link.LastError(), LinkOk) << address;
+        EXPECT_EQ(data, imageBlock(image, offset)) << address;
+    }
+}
+
+TEST_F(TmcfTest, SendsRequestsAsSpecifiedBytes)
+{
+    openLink();
+    Block data{};
+    link.ReadBlock(Bus, data.data(), 760);
+    const Block source = {1, 2, 3, 4, 5, 6, 7, 8};
+    link.WriteBlock(Bus, source.data(), 0x1234);
+    ASSERT_EQ(link.LastError(), LinkOk);
+    // Address 760 goes out as 0x02 0xF8; the checksum is the plain sum of the 13 bytes before it.
+    const QByteArray expected = frame({0x00, Bus, 0x52, 0x02, 0xF8, 0, 0, 0, 0, 0, 0, 0, 0})
+                              + frame({0x00, Bus, 0x57, 0x12, 0x34, 1, 2, 3, 4, 5, 6, 7, 8});
+    EXPECT_EQ(controller.receivedBytes(), expected);
+}
+
+TEST_F(TmcfTest, WriteIsConfirmedAndStored)
+{
+    openLink();
+    const Block source = {9, 8, 7, 6, 5, 4, 3, 2};
+    link.WriteBlock(Bus, source.data(), 760);
+    ASSERT_EQ(link.LastError(), LinkOk);
+    EXPECT_EQ(imageBlock(controller.image(), 65536 + 760), source);
+    Block back{};
+    link.ReadBlock(Bus, back.data(), 760);
+    EXPECT_EQ(back, source);
+}
+
+struct FaultCase
+{
+    const char* name;
+    ControllerFaults faults;
+    int expectedCode;
+    int expectedRequests; // -1: one per attempt
+    bool dataDelivered;
+};
+
+class TmcfFaultTest : public LinkFixture, public ::testing::WithParamInterface<FaultCase>
+{
+};
+
+TEST_P(TmcfFaultTest, ReadEndsWithTheCodeAndAttemptsOfItsFault)
+{
+    const FaultCase& c = GetParam();
+    openLink();
+    controller.setFaults(c.faults);
+    Block data = Untouched;
+    QElapsedTimer timer;
+    timer.start();
+    link.ReadBlock(Bus, data.data(), 4096);
+    const qint64 elapsed = timer.elapsed();
+
+    EXPECT_EQ(link.LastError(), c.expectedCode);
+    const int requests = c.expectedRequests < 0 ? DirectRetryCount : c.expectedRequests;
+    EXPECT_EQ(controller.requestLog().size(), requests);
+    EXPECT_EQ(data, c.dataDelivered ? imageBlock(patternImage(), 4096) : Untouched);
+    if (c.expectedRequests < 0) // every failed attempt, the last included, is followed by its pause
+        EXPECT_GE(elapsed, DirectRetryCount * 100);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, TmcfFaultTest,
+    ::testing::Values(
+        FaultCase{"EchoIsABadReplyCodeWithoutRetry", {.echoRequest = true}, LinkBadReplyCode, 1, false},
+        FaultCase{"ShortReplyIsRetriedThenNoReply", {.shortReply = true}, LinkNoReply, -1, false},
+        FaultCase{"DeadLineIsRetriedThenNoReply", {.silentFromRequest = 1}, LinkNoReply, -1, false},
+        FaultCase{"BadChecksumDeliversTheData", {.badChecksum = true}, LinkBadChecksum, 1, true},
+        FaultCase{"ExtraBytesAreIgnored", {.extraBytes = 9}, LinkOk, 1, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TmcfTest, LostRepliesAreRetriedUntilOneArrives)
+{
+    openLink();
+    controller.setFaults({.silentEveryNth = 2});
+    Block data{};
+    link.ReadBlock(Bus, data.data(), 4096); // request 1
+    link.ReadBlock(Bus, data.data(), 4104); // requests 2 (lost) and 3
+    EXPECT_EQ(link.LastError(), LinkOk);
+    EXPECT_EQ(data, imageBlock(patternImage(), 4104));
+    const QList<RequestLogEntry> expected = {
+        {Bus, 'R', 4096, true}, {Bus, 'R', 4104, false}, {Bus, 'R', 4104, true}};
+    EXPECT_EQ(controller.requestLog(), expected);
+}
+
+TEST_F(TmcfTest, BytesAfterTheFourteenthArePurged)
+{
+    openLink();
+    controller.setFaults({.extraBytes = 20});
+    for (std::uint16_t address = 4096; address < 4096 + 10 * 8; address += 8) {
+        Block data{};
+        link.ReadBlock(Bus, data.data(), address);
+        ASSERT_EQ(link.LastError(), LinkOk) << address;
+        EXPECT_EQ(data, imageBlock(patternImage(), address));
+    }
+}
+
+TEST_F(TmcfTest, AnotherBusAddressGetsNoReply)
+{
+    openLink();
+    Block data = Untouched;
+    link.ReadBlock(Bus + 1, data.data(), 4096);
+    EXPECT_EQ(link.LastError(), LinkNoReply);
+    EXPECT_EQ(data, Untouched);
+    for (const RequestLogEntry& e : controller.requestLog())
+        EXPECT_FALSE(e.answered);
+}
+
+TEST_F(TmcfTest, OpeningTheOpenPortAgainKeepsItUntouched)
+{
+    openLink();
+    controller.sendRaw("pending");
+    settle();
+    openLink(); // no purge, no reset line
+    EXPECT_TRUE(controller.receivedBytes().isEmpty());
+    EXPECT_EQ(link.ReceiveText(), "pending");
+}
+
+TEST_F(TmcfTest, SwitchingPortsHangsUpTheOldOne)
+{
+    VirtualController second(patternImage(), Bus);
+    ASSERT_TRUE(second.start());
+    ASSERT_TRUE(second.linkAs(dir.programDir(), 2));
+    openLink();
+    link.OpenPort(2, 9600);
+    ASSERT_EQ(link.LastError(), LinkOk);
+    EXPECT_TRUE(eventually([&] { return controller.receivedBytes() == "+++ATZ\r"; }));
+    Block data{};
+    link.ReadBlock(Bus, data.data(), 4096);
+    EXPECT_EQ(link.LastError(), LinkOk);
+    EXPECT_EQ(second.requestLog().size(), 1);
+    Tmcf other(dir.programDir()); // COM1 is free again
+    other.OpenPort(1, 9600);
+    EXPECT_EQ(other.LastError(), LinkOk);
+}
+
+TEST_F(TmcfTest, ClosePortSendsTheResetLineOnlyWhenOpen)
+{
+    link.OpenPort(0, 9600); // nothing selected
+    ASSERT_EQ(link.LastError(), LinkCannotOpen);
+    link.ClosePort();
+    EXPECT_EQ(link.LastError(), LinkCannotOpen);
+    settle();
+    EXPECT_TRUE(controller.receivedBytes().isEmpty());
+
+    openLink();
+    link.ClosePort();
+    EXPECT_EQ(link.LastError(), LinkOk);
+    EXPECT_FALSE(link.isPortOpen());
+    EXPECT_TRUE(eventually([&] { return controller.receivedBytes() == "+++ATZ\r"; }));
+}
+
+TEST_F(TmcfTest, SendTextDiscardsPendingInputFirst)
+{
+    openLink();
+    controller.sendRaw("stale modem chatter");
+    settle();
+    link.SendText("ATZ");
+    EXPECT_EQ(link.LastError(), LinkOk);
+    EXPECT_TRUE(eventually([&] { return controller.receivedBytes() == "ATZ\r"; }));
+    EXPECT_EQ(link.ReceiveText(), QString());
+    EXPECT_EQ(link.LastError(), LinkOk);
+}
+
+TEST_F(TmcfTest, SendTextSendsLongLinesWhole)
+{
+    openLink();
+    for (int length : {254, 255, 300, 2000}) {
+        controller.clearReceivedBytes();
+        const QString text(length, QLatin1Char('7'));
+        link.SendText(text);
+        EXPECT_EQ(link.LastError(), LinkOk) << length;
+        EXPECT_TRUE(eventually([&] { return controller.receivedBytes() == text.toLatin1() + '\r'; })) << length;
+    }
+}
+
+TEST_F(TmcfTest, TextGoesOutAndComesBackInWindows1251)
+{
+    openLink();
+    link.SendText(QStringLiteral("АТ"));
+    EXPECT_TRUE(eventually([&] { return controller.receivedBytes() == "\xC0\xD2\r"; }));
+    controller.sendRaw("\xCE\xCA");
+    settle();
+    EXPECT_EQ(link.ReceiveText(), QStringLiteral("ОК"));
+}
+
+TEST_F(TmcfTest, PortsThatCannotBeOpenedGiveCannotOpen)
+{
+    QFile::link(dir.filePath("no-such-device"), dir.filePath("ports/COM5"));
+    dir.writeFile("ports/COM6", "a plain file, not a serial device");
+    Tmcf holder(dir.programDir());
+    holder.OpenPort(1, 9600);
+    ASSERT_EQ(holder.LastError(), LinkOk);
+
+    const std::pair<const char*, std::uint8_t> cases[] = {
+        {"nothing selected", 0}, {"missing device", 5}, {"not a tty", 6}, {"no such ttyS", 200}, {"held", 1}};
+    for (const auto& [name, port] : cases) {
+        link.OpenPort(port, 9600);
+        EXPECT_EQ(link.LastError(), LinkCannotOpen) << name;
+        EXPECT_FALSE(link.isPortOpen()) << name;
+    }
+}
+
+TEST_F(TmcfTest, SecondLinkInTheSameProcessCannotOpenTheHeldPort)
+{
+    openLink();
+    Tmcf other(dir.programDir());
+    other.OpenPort(1, 9600);
+    EXPECT_EQ(other.LastError(), LinkCannotOpen);
+    Block data{};
+    link.ReadBlock(Bus, data.data(), 4096); // the holder is unaffected
+    EXPECT_EQ(link.LastError(), LinkOk);
+}

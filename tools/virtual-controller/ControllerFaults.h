@@ -1,0 +1,17 @@
+#pragma once
+
+// Misbehaviour the virtual controller shows on demand. Request numbers count the
+// well-formed requests addressed to this controller, from 1, since the faults
+// were last set. All fields at their defaults mean a healthy controller.
+struct ControllerFaults
+{
+    int silentEveryNth = 0;     // no reply to requests N, 2N, 3N, ... (0: off)
+    int silentFromRequest = 0;  // no reply to request N and every later one (0: off)
+    int silentAddress = -1;     // never answers this device address (-1: off)
+    int silentFromAddress = -1; // never answers this device address or a higher one (-1: off)
+    bool shortReply = false;    // sends only the first 13 reply bytes
+    bool badChecksum = false;   // the reply's checksum is off by one
+    bool echoRequest = false;   // sends the request back unchanged, as a shorted cable does
+    int extraBytes = 0;         // junk bytes sent right after each reply
+    int replyDelayMs = 0;       // pause between the end of a request and the reply
+};
