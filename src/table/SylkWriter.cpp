@@ -17,6 +17,7 @@ constexpr int TitleRow = 1;
 constexpr int GroupRow = 2;
 constexpr int SheetRowOffset = 3; // table row r sits on sheet row r + 3
 constexpr int SheetColumnOffset = 1; // table column c sits on sheet column c + 1
+constexpr int HeaderRow = 0;
 constexpr int NumberColumn = 0;
 constexpr int DateColumn = 1;
 constexpr int FirstValueColumn = 2;
@@ -51,13 +52,25 @@ constexpr GroupLabel GroupLabels[] = {
     {11, u"Измеренные"},
     {15, u"Расчётные"},
 };
-constexpr int GroupBoxFirstTail = 16;
-constexpr int GroupBoxLast = 18;
+// Row 2 closes the box of circuit 2 with top and bottom borders from this column on.
+constexpr int GroupRowTailFirst = 16;
+constexpr int GroupRowLast = 18;
+
+// Format and border codes of the F records.
+constexpr QLatin1StringView TitleStart("FG0L;SLTBM0");
+constexpr QLatin1StringView TitleMiddle("FG0L;STBM0");
+constexpr QLatin1StringView TitleEnd("FG0L;SRTBM0");
+constexpr QLatin1StringView GroupStart("FG0L;SLBM0");
+constexpr QLatin1StringView TableCell("FG0C;SLRTBM0");
+
+// Room for the records, so that the text is not reallocated row after row.
+constexpr qsizetype FixedPartChars = 4096;
+constexpr qsizetype CharsPerRow = 1024;
 
 class SylkText
 {
 public:
-    explicit SylkText(int rowCount) { m_text.reserve(qsizetype(rowCount) * 1000 + 4000); }
+    explicit SylkText(int rowCount) { m_text.reserve(FixedPartChars + rowCount * CharsPerRow); }
 
     void record(QLatin1StringView text)
     {
@@ -114,12 +127,6 @@ private:
     QString m_text;
 };
 
-constexpr QLatin1StringView TitleStart("FG0L;SLTBM0");
-constexpr QLatin1StringView TitleMiddle("FG0L;STBM0");
-constexpr QLatin1StringView TitleEnd("FG0L;SRTBM0");
-constexpr QLatin1StringView GroupStart("FG0L;SLBM0");
-constexpr QLatin1StringView TableCell("FG0C;SLRTBM0");
-
 void writeTitle(SylkText& out, const QString& title, TitleBox box)
 {
     out.format(TitleStart, TitleRow, box.first);
@@ -135,16 +142,16 @@ void writeGroups(SylkText& out)
         out.format(GroupStart, GroupRow, label.column);
         out.quotedValue(QString::fromUtf16(label.text));
     }
-    for (int column = GroupBoxFirstTail; column < GroupBoxLast; ++column)
+    for (int column = GroupRowTailFirst; column < GroupRowLast; ++column)
         out.format(TitleMiddle, GroupRow, column);
-    out.format(TitleEnd, GroupRow, GroupBoxLast);
+    out.format(TitleEnd, GroupRow, GroupRowLast);
 }
 
 void writeHeader(SylkText& out, const SylkInput& input)
 {
     for (int column = 0; column < input.columnCount; ++column) {
-        out.format(TableCell, SheetRowOffset, column + SheetColumnOffset);
-        out.quotedValue(input.cell(column, 0));
+        out.format(TableCell, HeaderRow + SheetRowOffset, column + SheetColumnOffset);
+        out.quotedValue(input.cell(column, HeaderRow));
     }
 }
 
@@ -203,7 +210,7 @@ QByteArray SylkWriter::render(const SylkInput& input, Charset charset)
     writeTitle(out, input.title2, Circuit2Box);
     writeGroups(out);
     writeHeader(out, input);
-    for (int row = 1; row < input.rowCount; ++row)
+    for (int row = HeaderRow + 1; row < input.rowCount; ++row)
         writeDataRow(out, input, row);
     out.record(QLatin1StringView("E"));
     return encoded(out.text(), charset);

@@ -4,18 +4,23 @@
 #include <QElapsedTimer>
 #include <QTimer>
 
+int ModalDriver::s_generation = 0;
+
 namespace {
 constexpr int kPollMs = 10;
 
-void poll(std::shared_ptr<ModalDriver::Action> action, std::shared_ptr<QElapsedTimer> clock, int timeoutMs)
+void poll(std::shared_ptr<ModalDriver::Action> action, std::shared_ptr<QElapsedTimer> clock, int timeoutMs,
+          const int* generation, int armedIn)
 {
     QTimer::singleShot(kPollMs, [=] {
+        if (*generation != armedIn)
+            return;
         if (QWidget* modal = QApplication::activeModalWidget(); modal && modal->isVisible()) {
             (*action)(modal);
             return;
         }
         if (clock->elapsed() < timeoutMs)
-            poll(action, clock, timeoutMs);
+            poll(action, clock, timeoutMs, generation, armedIn);
     });
 }
 } // namespace
@@ -24,7 +29,24 @@ void ModalDriver::whenModal(Action action, int timeoutMs)
 {
     auto clock = std::make_shared<QElapsedTimer>();
     clock->start();
-    poll(std::make_shared<Action>(std::move(action)), clock, timeoutMs);
+    poll(std::make_shared<Action>(std::move(action)), clock, timeoutMs, &s_generation, s_generation);
+}
+
+void ModalDriver::cancelAll()
+{
+    ++s_generation;
+}
+
+bool ModalDriver::waitUntil(const std::function<bool()>& condition, int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition()) {
+        if (clock.elapsed() >= timeoutMs)
+            return false;
+        QApplication::processEvents(QEventLoop::AllEvents, kPollMs);
+    }
+    return true;
 }
 
 QWidget* ModalDriver::waitForAnyModal(int timeoutMs)

@@ -21,4 +21,13 @@ public:
     }
 
     static QWidget* waitForAnyModal(int timeoutMs);
+
+    // Forgets every pending action; called after each test so that none leaks into the next.
+    static void cancelAll();
+
+    // Processes events until condition holds or the time is up; returns the condition.
+    static bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 5000);
+
+private:
+    static int s_generation;
 };

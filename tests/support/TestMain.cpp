@@ -1,3 +1,5 @@
+#include "ModalDriver.h"
+
 #include <QApplication>
 #include <gtest/gtest.h>
 
@@ -9,5 +11,12 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+
+    // A modal answer armed by one test must never act on the next test's windows.
+    struct CancelModalActions : ::testing::EmptyTestEventListener
+    {
+        void OnTestEnd(const ::testing::TestInfo&) override { ModalDriver::cancelAll(); }
+    };
+    ::testing::UnitTest::GetInstance()->listeners().Append(new CancelModalActions);
     return RUN_ALL_TESTS();
 }

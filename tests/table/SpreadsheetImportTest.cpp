@@ -21,7 +21,8 @@ QList<QStringList> rawCsvFields(const QString& text)
     for (const QString& line : text.split('\n', Qt::SkipEmptyParts)) {
         QStringList fields{QString()};
         bool inQuotes = false;
-        for (const QChar c : QString(line).remove('\r')) {
+        const QString content = QString(line).remove('\r');
+        for (const QChar c : content) {
             if (c == '"')
                 inQuotes = !inQuotes;
             if (c == ',' && !inQuotes)

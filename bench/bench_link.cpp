@@ -1,0 +1,107 @@
+// Link throughput against the virtual controller on a pseudo-terminal:
+// (1) our own cost per block exchange on an unpaced line, (2) a whole-archive
+// read on a line paced at 115200 baud, compared with the time the line itself needs.
+
+#include "ImageGenerator.h"
+#include "Tmcf.h"
+#include "VirtualController.h"
+
+#include <QTemporaryDir>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr std::uint8_t Bus = 1;
+constexpr int WarmUpReads = 200;
+constexpr int MeasuredReads = 5000;
+constexpr int ConfigBlocks = 96;
+constexpr int ArchiveStart = 4096;
+constexpr int ArchiveBlocks = 1920 * 4;
+constexpr int WholeReadBlocks = ConfigBlocks + ArchiveBlocks; // 7776
+constexpr int PacedBaud = 115200;
+constexpr int BytesPerExchange = 28;
+constexpr int BitsPerByte = 10;
+
+std::uint16_t nthBlockAddress(int n)
+{
+    return n < ConfigBlocks ? std::uint16_t(n * 8) : std::uint16_t(ArchiveStart + (n - ConfigBlocks) * 8);
+}
+
+bool openLink(Tmcf& link)
+{
+    // The modem's byte wait: a scheduling stall of a loaded machine must not end
+    // the run with a timeout; it costs nothing while bytes keep coming.
+    link.RetryCount = 3;
+    link.ByteWaitCount = 50;
+    link.OpenPort(1, 9600);
+    return link.LastError() == LinkOk;
+}
+
+int unpacedMedian(const QString& programDir)
+{
+    Tmcf link(programDir);
+    if (!openLink(link))
+        return 1;
+    std::vector<double> micros;
+    micros.reserve(MeasuredReads);
+    std::uint8_t data[Tmcf::BlockSize];
+    for (int i = 0; i < WarmUpReads + MeasuredReads; ++i) {
+        const auto start = Clock::now();
+        link.ReadBlock(Bus, data, nthBlockAddress(i % WholeReadBlocks));
+        const auto end = Clock::now();
+        if (link.LastError() != LinkOk) {
+            std::printf("read %d failed with code %d\n", i, link.LastError());
+            return 1;
+        }
+        if (i >= WarmUpReads)
+            micros.push_back(std::chrono::duration<double, std::micro>(end - start).count());
+    }
+    std::sort(micros.begin(), micros.end());
+    std::printf("unpaced: %d block reads, median %.1f us per exchange (p90 %.1f us, max %.1f us)\n",
+                MeasuredReads, micros[micros.size() / 2], micros[micros.size() * 9 / 10], micros.back());
+    link.ClosePort();
+    return 0;
+}
+
+int pacedWholeRead(const QString& programDir)
+{
+    Tmcf link(programDir);
+    if (!openLink(link))
+        return 1;
+    std::uint8_t data[Tmcf::BlockSize];
+    const auto start = Clock::now();
+    for (int i = 0; i < WholeReadBlocks; ++i) {
+        link.ReadBlock(Bus, data, nthBlockAddress(i));
+        if (link.LastError() != LinkOk) {
+            std::printf("read %d failed with code %d\n", i, link.LastError());
+            return 1;
+        }
+    }
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    const double lineSeconds = double(WholeReadBlocks) * BytesPerExchange * BitsPerByte / PacedBaud;
+    std::printf("paced at %d baud: %d block reads in %.2f s, line time %.2f s\n", PacedBaud, WholeReadBlocks,
+                seconds, lineSeconds);
+    std::printf("ratio to line time: %.2f\n", seconds / lineSeconds);
+    link.ClosePort();
+    return 0;
+}
+
+} // namespace
+
+int main()
+{
+    QTemporaryDir dir;
+    VirtualController controller(ImageGenerator().generate(), Bus);
+    if (!dir.isValid() || !controller.start() || !controller.linkAs(dir.path() + '/', 1)) {
+        std::printf("cannot set up the virtual controller\n");
+        return 1;
+    }
+    if (unpacedMedian(dir.path() + '/') != 0)
+        return 1;
+    controller.setBaudRate(PacedBaud);
+    return pacedWholeRead(dir.path() + '/');
+}
