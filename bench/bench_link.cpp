@@ -73,9 +73,13 @@ int pacedWholeRead(const QString& programDir)
     if (!openLink(link))
         return 1;
     std::uint8_t data[Tmcf::BlockSize];
+    std::vector<double> micros;
+    micros.reserve(WholeReadBlocks);
     const auto start = Clock::now();
     for (int i = 0; i < WholeReadBlocks; ++i) {
+        const auto blockStart = Clock::now();
         link.ReadBlock(Bus, data, nthBlockAddress(i));
+        micros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - blockStart).count());
         if (link.LastError() != LinkOk) {
             std::printf("read %d failed with code %d\n", i, link.LastError());
             return 1;
@@ -83,8 +87,11 @@ int pacedWholeRead(const QString& programDir)
     }
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     const double lineSeconds = double(WholeReadBlocks) * BytesPerExchange * BitsPerByte / PacedBaud;
+    std::sort(micros.begin(), micros.end());
     std::printf("paced at %d baud: %d block reads in %.2f s, line time %.2f s\n", PacedBaud, WholeReadBlocks,
                 seconds, lineSeconds);
+    std::printf("paced exchange: median %.0f us, p90 %.0f us, line %.0f us\n", micros[micros.size() / 2],
+                micros[micros.size() * 9 / 10], 1e6 * BytesPerExchange * BitsPerByte / PacedBaud);
     std::printf("ratio to line time: %.2f\n", seconds / lineSeconds);
     link.ClosePort();
     return 0;

@@ -2,6 +2,7 @@
 
 #include "AppFont.h"
 #include "BusyAnimation.h"
+#include "ProgressGauge.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -24,15 +25,12 @@ StatusPanel::StatusPanel(QWidget* parent)
     Anima1->setObjectName(QStringLiteral("Anima1"));
     Anima1->move(13, 6);
 
-    PBar = new QProgressBar(this);
+    PBar = new ProgressGauge(this);
     PBar->setObjectName(QStringLiteral("PBar"));
     PBar->setGeometry(7, 40, 222, 16);
     PBar->setTextVisible(false);
     PBar->setRange(0, 100);
     PBar->setValue(0);
-    PBar->setStyleSheet(QStringLiteral(
-        "QProgressBar { border: 1px solid black; background: white; }"
-        "QProgressBar::chunk { background: #000080; }"));
 
     Label1 = new QLabel(QStringLiteral("Чтение Статистики"), this);
     Label1->setObjectName(QStringLiteral("Label1"));

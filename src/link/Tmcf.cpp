@@ -137,6 +137,9 @@ void Tmcf::exchange(Command command, std::uint8_t busAddress, const std::uint8_t
         if (ResultCode == LinkOk)
             break;
         std::this_thread::sleep_for(PauseAfterFailedAttempt);
+        // A reply that came after the byte wait ran out must not pass for the
+        // answer to the next attempt, nor, one reply behind, to the next block.
+        PurgeBuffers();
     }
     if (ResultCode != LinkOk)
         return;

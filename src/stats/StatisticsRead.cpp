@@ -180,17 +180,28 @@ void StatisticsRead::writeRow(const ArchiveEntry& entry)
         }
     }
 
-    if (!m_fileMode) {
-        // Keeps the newest row in view with a few empty rows below it.
-        StatsGrid& grid = m_host.grid();
-        grid.repaintNow();
-        const int visibleRows = grid.height() / (grid.defaultRowHeight() + 1);
-        grid.setTopRow(std::max(1, int(m_entryCount) - visibleRows + ScrollMarginRows));
-    }
+    if (!m_fileMode)
+        followNewestRow(false);
+}
+
+// Keeps the newest row in view with a few empty rows below it.
+void StatisticsRead::followNewestRow(bool force)
+{
+    m_followPending = true;
+    if (!force && m_sinceFollowed.isValid() && m_sinceFollowed.elapsed() < FollowIntervalMs)
+        return;
+    StatsGrid& grid = m_host.grid();
+    grid.repaintNow();
+    const int visibleRows = grid.height() / (grid.defaultRowHeight() + 1);
+    grid.setTopRow(std::max(1, int(m_entryCount) - visibleRows + ScrollMarginRows));
+    m_sinceFollowed.start();
+    m_followPending = false;
 }
 
 void StatisticsRead::finish()
 {
+    if (m_followPending)
+        followNewestRow(true);
     m_host.setPanelVisible(false);
     m_host.setReadControlsEnabled(true);
     m_host.setProgressPosition(0);

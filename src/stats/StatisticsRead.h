@@ -3,6 +3,7 @@
 #include "ArchiveRecords.h"
 #include "MemoryImage.h"
 
+#include <QElapsedTimer>
 #include <cstdint>
 
 class StatisticsReadHost;
@@ -16,6 +17,9 @@ public:
     static constexpr std::uint32_t BaudRate = 9600;
     static constexpr int ConfigBlocksPerProgressStep = 8;
     static constexpr int ScrollMarginRows = 6;
+    // The table follows a live read at most this often: scrolling repaints the
+    // whole grid, and doing it for every row made the read slower than the line.
+    static constexpr int FollowIntervalMs = 250;
 
     explicit StatisticsRead(StatisticsReadHost& host);
 
@@ -30,6 +34,7 @@ private:
     bool readArchive();
     bool fetchBlock(int slotAddress, int block, std::uint8_t* destination);
     void writeRow(const ArchiveEntry& entry);
+    void followNewestRow(bool force);
     void finish();
 
     StatisticsReadHost& m_host;
@@ -39,4 +44,6 @@ private:
     std::uint8_t m_busAddress = 0;
     std::uint8_t m_circuitKinds[2] = {0, 0};
     std::uint16_t m_entryCount = 0;
+    QElapsedTimer m_sinceFollowed;
+    bool m_followPending = false;
 };

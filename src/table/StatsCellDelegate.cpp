@@ -5,8 +5,46 @@
 
 #include <QApplication>
 #include <QFontMetrics>
+#include <QHash>
 #include <QPainter>
 #include <QPalette>
+#include <QStaticText>
+
+namespace {
+
+// A live read repaints the grid after every row, so a cell's text is laid out
+// once and reused: the table holds few distinct texts (numbers, "-", dates).
+struct LaidOutText
+{
+    QStaticText text;
+    int width = 0;
+};
+
+constexpr int kMaxCachedTexts = 8192;
+
+const QFont& cellFont()
+{
+    static const QFont font = AppFont::verdana();
+    return font;
+}
+
+const LaidOutText& laidOut(const QString& text)
+{
+    static QHash<QString, LaidOutText> cache;
+    auto it = cache.find(text);
+    if (it != cache.end())
+        return *it;
+    if (cache.size() >= kMaxCachedTexts)
+        cache.clear();
+    LaidOutText entry;
+    entry.text.setText(text);
+    entry.text.setTextFormat(Qt::PlainText);
+    entry.text.prepare(QTransform(), cellFont());
+    entry.width = QFontMetrics(cellFont()).horizontalAdvance(text);
+    return *cache.insert(text, entry);
+}
+
+} // namespace
 
 QColor StatsCellDelegate::cellBackground(int column, int row)
 {
@@ -25,25 +63,26 @@ void StatsCellDelegate::paintCell(QPainter* painter, const QRect& sectionRect, c
                      sectionRect.width() - TableLayout::GridLine,
                      sectionRect.height() - TableLayout::GridLine);
 
-    painter->save();
     painter->fillRect(cell, background);
-    painter->setPen(QPen(Qt::black, 1));
+    painter->setPen(Qt::black);
     painter->setBrush(Qt::NoBrush);
     // The frame lies on the grid lines around the cell.
     painter->drawRect(cell.adjusted(-1, -1, 0, 0));
+    if (text.isEmpty())
+        return;
 
-    if (!text.isEmpty()) {
-        const QFont font = AppFont::verdana();
-        const int width = QFontMetrics(font).horizontalAdvance(text);
-        const int cellRight = cell.left() + cell.width(); // one past the last pixel
-        const int left = (cell.left() + cellRight - width) / 2;
-        painter->setClipRect(cell);
-        painter->setFont(font);
-        painter->setPen(Qt::black);
-        painter->drawText(QRect(left, cell.top() + 1, width, cell.height()),
-                          Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
+    const LaidOutText& shown = laidOut(text);
+    const int cellRight = cell.left() + cell.width(); // one past the last pixel
+    const int left = (cell.left() + cellRight - shown.width) / 2;
+    const bool overflows = shown.width > cell.width();
+    if (overflows) {
+        painter->save();
+        painter->setClipRect(cell, Qt::IntersectClip);
     }
-    painter->restore();
+    painter->setFont(cellFont());
+    painter->drawStaticText(QPoint(left, cell.top() + 1), shown.text);
+    if (overflows)
+        painter->restore();
 }
 
 void StatsCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,

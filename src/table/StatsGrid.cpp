@@ -6,6 +6,8 @@
 #include "TableLayout.h"
 
 #include <QHeaderView>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QScrollBar>
 
 StatsGrid::StatsGrid(QWidget* parent)
@@ -63,7 +65,9 @@ int StatsGrid::topRow() const
 
 void StatsGrid::repaintNow()
 {
-    viewport()->repaint();
+    // Paints what changed (the new row among it) before returning, without
+    // redrawing rows that are already on the screen.
+    viewport()->repaint(QRect(0, 0, 1, 1));
 }
 
 int StatsGrid::columnLineX(int column) const
@@ -77,5 +81,35 @@ void StatsGrid::applyColumnLayout()
     for (int c = 0; c < TableLayout::ColumnCount; ++c) {
         header->resizeSection(c, TableLayout::columnWidth(c) + TableLayout::GridLine);
         setColumnHidden(c, TableLayout::isHiddenColumn(c));
+    }
+}
+
+void StatsGrid::paintEvent(QPaintEvent* event)
+{
+    if (!m_model)
+        return;
+    QPainter painter(viewport());
+    const QRect area = event->rect();
+    const int rows = m_model->rowCount();
+    int first = rowAt(area.top());
+    int last = rowAt(area.bottom());
+    if (first < 0)
+        return;
+    if (last < 0)
+        last = rows - 1;
+
+    for (int row = first; row <= last; ++row) {
+        const int y = rowViewportPosition(row);
+        const int height = rowHeight(row);
+        const int tableRow = row + 1;
+        for (int column = 0; column < TableLayout::ColumnCount; ++column) {
+            if (isColumnHidden(column))
+                continue;
+            const QRect section(columnViewportPosition(column), y, columnWidth(column), height);
+            if (!section.intersects(area))
+                continue;
+            StatsCellDelegate::paintCell(&painter, section, m_model->cell(column, tableRow),
+                                         StatsCellDelegate::cellBackground(column, tableRow));
+        }
     }
 }

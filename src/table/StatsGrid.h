@@ -24,6 +24,11 @@ public:
     // Left edge of a column in this widget's coordinates (the grid line before it).
     int columnLineX(int column) const;
 
+protected:
+    // Draws the visible cells straight from the model: a live read scrolls the
+    // grid many times a second, and the per-cell item machinery is the cost.
+    void paintEvent(QPaintEvent* event) override;
+
 private:
     void applyColumnLayout();
 

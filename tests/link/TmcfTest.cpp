@@ -62,6 +62,11 @@ struct FaultCase
     bool dataDelivered;
 };
 
+void PrintTo(const FaultCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class TmcfFaultTest : public LinkFixture, public ::testing::WithParamInterface<FaultCase>
 {
 };
@@ -107,6 +112,22 @@ TEST_F(TmcfTest, LostRepliesAreRetriedUntilOneArrives)
     const QList<RequestLogEntry> expected = {
         {Bus, 'R', 4096, true}, {Bus, 'R', 4104, false}, {Bus, 'R', 4104, true}};
     EXPECT_EQ(controller.requestLog(), expected);
+}
+
+TEST_F(TmcfTest, LateRepliesNeverPassForAnotherBlock)
+{
+    openLink();
+    // Each reply comes after the byte wait (3 polls) but within the pause before the next attempt.
+    link.ByteWaitCount = 2;
+    controller.setFaults({.replyDelayMs = 70});
+    for (std::uint16_t address = 4096; address < 4096 + 4 * 8; address += 8) {
+        Block data{};
+        link.ReadBlock(Bus, data.data(), address);
+        if (link.LastError() == LinkOk)
+            EXPECT_EQ(data, imageBlock(patternImage(), address)) << address;
+        else
+            EXPECT_EQ(link.LastError(), LinkNoReply) << address;
+    }
 }
 
 TEST_F(TmcfTest, BytesAfterTheFourteenthArePurged)

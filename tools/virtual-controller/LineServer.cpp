@@ -25,10 +25,22 @@ void LineServer::run()
     for (;;) {
         syncModemSettings();
         m_byteTime = byteTime();
-        pollfd fds[2] = {{m_master, POLLIN, 0}, {m_wake, POLLIN, 0}};
         Clock::time_point when;
+        bool timed = hasPendingEvent(when);
+        // The rest of a paced request cannot arrive before the line has carried
+        // it: take it in one read then, rather than waking for every byte.
+        const Clock::time_point frameDone = pacedFrameDone();
+        const bool holdInput = frameDone > Clock::now();
+        if (holdInput && (!timed || frameDone < when)) {
+            when = frameDone;
+            timed = true;
+        }
+        pollfd fds[2] = {{m_master, short(holdInput ? 0 : POLLIN), 0}, {m_wake, POLLIN, 0}};
         timespec timeout{};
-        const bool timed = hasPendingEvent(when);
+        if (timed && finishesAReply(when)) {
+            sendDue(when);
+            continue;
+        }
         if (timed) {
             const auto ns = std::max<std::int64_t>(0, (when - Clock::now()).count());
             timeout.tv_sec = ns / 1000000000;
@@ -38,8 +50,14 @@ void LineServer::run()
             continue;
         if (fds[1].revents != 0)
             return;
-        syncModemSettings(); // settings may have changed while we waited
-        if (fds[0].revents & POLLIN) {
+        // Settings may have changed while we waited.
+        syncModemSettings();
+        m_byteTime = byteTime();
+        if (holdInput) {
+            // Held bytes were sent back to back with the ones before them.
+            receive(std::min(Clock::now(), m_inLineFree));
+            serveInput();
+        } else if (fds[0].revents & POLLIN) {
             receive(Clock::now());
             serveInput();
         } else if (fds[0].revents & (POLLHUP | POLLERR)) {
@@ -188,6 +206,26 @@ void LineServer::send(const QByteArray& bytes, Clock::time_point start)
         m_outLineFree = due;
         m_outgoing.push_back({due, QByteArray(1, byte)});
     }
+}
+
+LineServer::Clock::time_point LineServer::pacedFrameDone() const
+{
+    if (m_byteTime.count() == 0 || m_input.isEmpty() || m_input.size() >= ControllerState::FrameSize
+        || static_cast<std::uint8_t>(m_input[0]) != FrameStart)
+        return {};
+    return m_arrival.back() + m_byteTime * (ControllerState::FrameSize - m_input.size());
+}
+
+bool LineServer::finishesAReply(Clock::time_point due)
+{
+    // The last byte of a reply ends the exchange: a timed wait would wake it a
+    // few tens of microseconds late, so spin through that short stretch instead.
+    if (m_byteTime.count() == 0 || m_outgoing.size() != 1 || m_outgoing.front().due != due
+        || due - Clock::now() > SpinWindow)
+        return false;
+    while (Clock::now() < due) {
+    }
+    return true;
 }
 
 void LineServer::sendDue(Clock::time_point now)

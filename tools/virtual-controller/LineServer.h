@@ -25,6 +25,7 @@ public:
 private:
     static constexpr int BitsPerByte = 10;
     static constexpr int ReadChunk = 4096;
+    static constexpr std::chrono::microseconds SpinWindow{100};
 
     struct Outgoing
     {
@@ -40,6 +41,8 @@ private:
     bool takeEscape();
     void serveFrames();
     void send(const QByteArray& bytes, Clock::time_point start);
+    Clock::time_point pacedFrameDone() const;
+    bool finishesAReply(Clock::time_point due);
     void sendDue(Clock::time_point now);
     void dropInput(int count);
     bool hasPendingEvent(Clock::time_point& when) const;

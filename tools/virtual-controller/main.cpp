@@ -8,6 +8,8 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <csignal>
 #include <cstdio>
 #include <optional>
@@ -134,7 +136,14 @@ int serve(const Options& o, const sigset_t& stopSignals)
     std::fflush(stdout);
     int signal = 0;
     sigwait(&stopSignals, &signal);
+    const QString slave = controller.slavePath();
     controller.stop();
+    // A link left behind would shadow the real port of that number.
+    if (!o.linkDir.isEmpty()) {
+        const QString link = QDir(o.linkDir).absoluteFilePath(QString("ports/COM%1").arg(o.port));
+        if (QFileInfo(link).symLinkTarget() == slave)
+            QFile::remove(link);
+    }
     if (!o.saveFile.isEmpty() && !ImageDump::save(o.saveFile, controller.image())) {
         std::fprintf(stderr, "cannot write %s\n", qPrintable(o.saveFile));
         return 1;

@@ -1,0 +1,115 @@
+// Whole statistics reads through the real main window (offscreen), against the
+// virtual controller, and the load of a full dump in file mode.
+#include "AppWindows.h"
+#include "ImageGenerator.h"
+#include "MessageBox.h"
+#include "ShiftKey.h"
+#include "StatsTableModel.h"
+#include "TMainForm.h"
+#include "TReadForm.h"
+#include "VirtualController.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileDialog>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <cstdio>
+
+namespace {
+
+constexpr int kBaud = 115200;
+constexpr int kExchanges = 96 + 4 * 1920;
+constexpr int kBytesPerExchange = 28;
+constexpr int kBitsPerByte = 10;
+
+// Answers the next modal window (the interval dialog or the file dialog).
+void answerNextModal(const std::function<void(QWidget*)>& answer)
+{
+    QTimer::singleShot(5, [answer] {
+        if (QWidget* modal = QApplication::activeModalWidget())
+            answer(modal);
+        else
+            answerNextModal(answer);
+    });
+}
+
+double timedRead(TMainForm* form)
+{
+    QElapsedTimer clock;
+    clock.start();
+    form->FB_Read->click();
+    return clock.nsecsElapsed() / 1e9;
+}
+
+double liveRead(const QString& programDir, const QByteArray& image, int baud)
+{
+    VirtualController controller(image, 0);
+    controller.setBaudRate(baud);
+    if (!controller.start() || !controller.linkAs(programDir, 1)) {
+        std::fprintf(stderr, "cannot start the virtual controller\n");
+        std::exit(1);
+    }
+    AppWindows windows(programDir);
+    windows.MainForm->show();
+    ShiftKey::setOverride(false);
+    answerNextModal([](QWidget* modal) { qobject_cast<TReadForm*>(modal)->FB_Continue->click(); });
+    const double seconds = timedRead(windows.MainForm);
+    if (windows.MainForm->table().tableRowCount() < 1000)
+        std::fprintf(stderr, "warning: only %d rows read\n", windows.MainForm->table().tableRowCount() - 1);
+    return seconds;
+}
+
+double fileRead(const QString& programDir, const QByteArray& image)
+{
+    const QString path = programDir + "Data/bench.zls";
+    QDir().mkpath(programDir + "Data");
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.write(image);
+    file.close();
+
+    AppWindows windows(programDir);
+    windows.MainForm->show();
+    ShiftKey::setOverride(true);
+    // The dialog is answered before the clock matters: it is shown before the load starts.
+    QElapsedTimer clock;
+    answerNextModal([&](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        dialog->selectFile(path);
+        QMetaObject::invokeMethod(dialog, "accept");
+        clock.start();
+    });
+    windows.MainForm->FB_Read->click();
+    return clock.nsecsElapsed() / 1e9;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    MessageBox::setRecorder([](const MessageBox::Shown&) { return true; });
+    const QByteArray image = ImageGenerator().generate();
+
+    QTemporaryDir dir;
+    const QString programDir = dir.path() + "/";
+
+    const double file = fileRead(programDir, image);
+    std::printf("file mode: full dump loaded and shown in %.1f ms (target well under 200 ms)\n", file * 1e3);
+
+    const double unpaced = liveRead(programDir, image, 0);
+    std::printf("live read, unpaced line: %d exchanges in %.2f s (%.0f us per exchange)\n", kExchanges, unpaced,
+                unpaced * 1e6 / kExchanges);
+
+    const double lineTime = double(kExchanges) * kBytesPerExchange * kBitsPerByte / kBaud;
+    const double paced = liveRead(programDir, image, kBaud);
+    std::printf("live read, line paced at %d baud: %.2f s, line time %.2f s\n", kBaud, paced, lineTime);
+    std::printf("ratio to line time: %.2f (target 1.05 or less)\n", paced / lineTime);
+    return 0;
+}
