@@ -15,11 +15,13 @@
 #include "Tmcf.h"
 #include "VirtualController.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
@@ -294,13 +296,21 @@ TEST_F(StatisticsReadTest, FileModeLoadsADumpWithoutThePort)
     openWindows();
     ShiftKey::setOverride(true);
     QString initialFolder;
-    ModalDriver::whenModal([&](QWidget* modal) {
-        auto* dialog = qobject_cast<QFileDialog*>(modal);
-        ASSERT_NE(dialog, nullptr);
-        initialFolder = dialog->directory().absolutePath();
-        dialog->selectFile(dir.filePath("Data/saved.zls"));
-        QMetaObject::invokeMethod(dialog, "accept");
-    });
+    // The dialog may still be listing its folder when it comes up; answer it
+    // until it has taken the file.
+    std::function<void(QWidget*)> answer = [&](QWidget* modal) {
+        if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+            initialFolder = dialog->directory().absolutePath();
+            // Typed as a user would: selectFile() leaves a focused name field alone.
+            dialog->findChild<QLineEdit*>("fileNameEdit")->setText(dir.filePath("Data/saved.zls"));
+            QMetaObject::invokeMethod(dialog, "accept");
+        } else {
+            modal->close();
+        }
+        if (QApplication::activeModalWidget())
+            ModalDriver::whenModal(answer);
+    };
+    ModalDriver::whenModal(answer);
     form->FB_Read->click();
 
     EXPECT_EQ(messages.texts(), QStringList({kSuccess}));

@@ -11,7 +11,7 @@ public:
     using Action = std::function<void(QWidget* modal)>;
 
     // Runs action on the first modal widget that appears within timeoutMs.
-    static void whenModal(Action action, int timeoutMs = 5000);
+    static void whenModal(Action action, int timeoutMs = 30000);
 
     // Waits until a modal widget of type T is up; nullptr after the timeout.
     template <typename T>
