@@ -85,7 +85,37 @@ double fileRead(const QString& programDir, const QByteArray& image)
         clock.start();
     });
     windows.MainForm->FB_Read->click();
-    return clock.nsecsElapsed() / 1e9;
+    const double seconds = clock.nsecsElapsed() / 1e9;
+    if (windows.MainForm->table().tableRowCount() != 3841)
+        std::fprintf(stderr, "warning: %d rows shown\n", windows.MainForm->table().tableRowCount() - 1);
+    return seconds;
+}
+
+// Every slot in the double form with both halves valid: 3840 entries, a full table.
+QByteArray fullTableImage(QByteArray image)
+{
+    constexpr int kSlotCount = 1920, kSlotSize = 32, kHalf = 16, kFirstSlot = 4096;
+    auto bcd = [](int v) { return char(((v / 10) << 4) | (v % 10)); };
+    for (int i = 0; i < kSlotCount; ++i) {
+        for (int half = 0; half < 2; ++half) {
+            const int entry = 2 * i + half;
+            char* h = image.data() + kFirstSlot + i * kSlotSize + half * kHalf;
+            h[0] = bcd(entry % 2 * 30);
+            h[1] = bcd(entry / 2 % 24);
+            h[2] = 0;
+            h[3] = bcd(1 + entry / 48 % 28);
+            h[4] = bcd(1 + entry / 1344 % 12);
+            h[5] = bcd(8);
+            h[6] = char(0xFF);
+            for (int v = 0; v < 8; ++v)
+                h[7 + v] = char(v * 7 - 20 + entry % 11);
+            int sum = 0;
+            for (int b = 0; b < 15; ++b)
+                sum += std::uint8_t(h[b]);
+            h[15] = char(255 - sum % 256);
+        }
+    }
+    return image;
 }
 
 } // namespace
@@ -101,8 +131,10 @@ int main(int argc, char** argv)
     QTemporaryDir dir;
     const QString programDir = dir.path() + "/";
 
-    const double file = fileRead(programDir, image);
-    std::printf("file mode: full dump loaded and shown in %.1f ms (target well under 200 ms)\n", file * 1e3);
+    QTemporaryDir fileDir;
+    const double file = fileRead(fileDir.path() + "/", fullTableImage(image));
+    std::printf("file mode: dump of 3840 entries loaded and shown in %.1f ms (target well under 200 ms)\n",
+                file * 1e3);
 
     const double unpaced = liveRead(programDir, image, 0);
     std::printf("live read, unpaced line: %d exchanges in %.2f s (%.0f us per exchange)\n", kExchanges, unpaced,
