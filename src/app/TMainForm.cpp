@@ -120,7 +120,8 @@ TMainForm::~TMainForm() = default;
 
 void TMainForm::FormCreate()
 {
-    QGuiApplication::setApplicationDisplayName(windowTitle());
+    // The task bar shows the window's own caption here; an application display
+    // name would be appended to every dialog's caption as well, so none is set.
     m_link = std::make_unique<Tmcf>(ProgramDir);
     m_settingsStore = new SettingsStore(ProgramDir + kSettingsFile, this);
     connect(m_settingsStore, &SettingsStore::writeFailed, this,
