@@ -1,14 +1,16 @@
 #include "EntryRow.h"
 
+#include "TableLayout.h"
+
 #include <array>
 
 namespace EntryRow {
 
 namespace {
 
-constexpr int NumberColumn = 0;
-constexpr int DateColumn = 1;
-constexpr int FirstCircuit1ValueColumn = 2;
+using TableLayout::DateColumn;
+using TableLayout::NumberColumn;
+constexpr int FirstCircuit1ValueColumn = TableLayout::FirstValueColumn;
 constexpr int FirstCircuit2ValueColumn = 10;
 constexpr int ValuesPerCircuit = 4;
 constexpr int CircuitCount = 2;

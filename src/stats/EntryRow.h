@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ArchiveEntry.h"
+#include "TableLayout.h"
 
 #include <QString>
 #include <QStringList>
@@ -9,7 +10,7 @@
 // Turns an archive entry into the texts of one statistics table row.
 namespace EntryRow {
 
-constexpr int ColumnCount = 18;
+constexpr int ColumnCount = TableLayout::ColumnCount;
 
 // "%.2X.%.2X.%.2X %.2X:%.2X" of day, month, year, hour, minute: dd.mm.yy hh:mm.
 QString dateText(const ArchiveEntry& entry);
