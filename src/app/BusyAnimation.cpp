@@ -7,6 +7,8 @@ BusyAnimation::BusyAnimation(QWidget* parent)
     : QWidget(parent)
 {
     setFixedSize(Size, Size);
+    // It repaints ten times a second: painting its own background spares the panel's.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     m_timer.setInterval(FrameIntervalMs);
     connect(&m_timer, &QTimer::timeout, this, &BusyAnimation::advance);
 }
@@ -28,6 +30,7 @@ void BusyAnimation::advance()
 void BusyAnimation::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
+    painter.fillRect(rect(), palette().color(backgroundRole()));
     painter.setRenderHint(QPainter::Antialiasing);
     const QPointF centre(Size / 2.0, Size / 2.0);
     const qreal radius = Size / 2.0 - 6;

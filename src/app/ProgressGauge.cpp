@@ -6,6 +6,13 @@ namespace {
 const QColor kBarColour(0, 0, 128);
 }
 
+ProgressGauge::ProgressGauge(QWidget* parent)
+    : QProgressBar(parent)
+{
+    // Every pixel is painted here, so nothing beneath needs repainting first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
 void ProgressGauge::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);

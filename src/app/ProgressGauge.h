@@ -8,7 +8,7 @@ class ProgressGauge : public QProgressBar
 {
     Q_OBJECT
 public:
-    using QProgressBar::QProgressBar;
+    explicit ProgressGauge(QWidget* parent = nullptr);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
