@@ -1,6 +1,7 @@
 // Whole statistics reads through the real main window (offscreen), against the
 // virtual controller, and the load of a full dump in file mode.
 #include "AppWindows.h"
+#include "CpuWakeLatencyHold.h"
 #include "ImageGenerator.h"
 #include "MessageBox.h"
 #include "ShiftKey.h"
@@ -141,8 +142,15 @@ int main(int argc, char** argv)
                 unpaced * 1e6 / kExchanges);
 
     const double lineTime = double(kExchanges) * kBytesPerExchange * kBitsPerByte / kBaud;
-    const double paced = liveRead(programDir, image, kBaud);
-    std::printf("live read, line paced at %d baud: %.2f s, line time %.2f s\n", kBaud, paced, lineTime);
-    std::printf("ratio to line time: %.2f (target 1.05 or less)\n", paced / lineTime);
+    const auto pacedRead = [&](const char* condition) {
+        const double paced = liveRead(programDir, image, kBaud);
+        std::printf("live read, line paced at %d baud, %s: %.2f s, line time %.2f s\n", kBaud, condition, paced,
+                    lineTime);
+        std::printf("ratio to line time: %.2f (target 1.05 or less)\n", paced / lineTime);
+    };
+    pacedRead("as the machine runs");
+    const CpuWakeLatencyHold hold;
+    if (hold.active())
+        pacedRead("CPU wake-up latency held low");
     return 0;
 }

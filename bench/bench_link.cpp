@@ -4,6 +4,7 @@
 
 #include "ImageGenerator.h"
 #include "Tmcf.h"
+#include "CpuWakeLatencyHold.h"
 #include "VirtualController.h"
 
 #include <QTemporaryDir>
@@ -110,5 +111,12 @@ int main()
     if (unpacedMedian(dir.path() + '/') != 0)
         return 1;
     controller.setBaudRate(PacedBaud);
+    std::printf("-- as the machine runs\n");
+    if (pacedWholeRead(dir.path() + '/') != 0)
+        return 1;
+    const CpuWakeLatencyHold hold;
+    if (!hold.active())
+        return 0;
+    std::printf("-- with CPU wake-up latency held low\n");
     return pacedWholeRead(dir.path() + '/');
 }
