@@ -5,6 +5,7 @@
 #include "StatsTableModel.h"
 #include "TableLayout.h"
 
+#include <QCoreApplication>
 #include <QHeaderView>
 #include <QPaintEvent>
 #include <QPainter>
@@ -65,9 +66,9 @@ int StatsGrid::topRow() const
 
 void StatsGrid::repaintNow()
 {
-    // Paints what changed (the new row among it) before returning, without
-    // redrawing rows that are already on the screen.
-    viewport()->repaint(QRect(0, 0, 1, 1));
+    // Paints what is waiting to be painted (the new row among it) before
+    // returning, without redrawing rows that are already on the screen.
+    QCoreApplication::sendPostedEvents(window(), QEvent::UpdateRequest);
 }
 
 int StatsGrid::columnLineX(int column) const
