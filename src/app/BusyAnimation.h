@@ -16,7 +16,6 @@ public:
     explicit BusyAnimation(QWidget* parent = nullptr);
 
     void start();
-    int frame() const { return m_frame; }
     bool isRunning() const { return m_timer.isActive(); }
 
 protected:

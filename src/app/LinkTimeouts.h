@@ -1,14 +1,16 @@
 #pragma once
 
+#include <QLatin1StringView>
+
 // Section and keys of the link's retry counts and byte timeouts, with the
 // defaults every reader uses.
 namespace LinkTimeouts {
 
-inline constexpr char Section[] = "Hardware";
-inline constexpr char DirectRepeat[] = "DirectRepeat";
-inline constexpr char DirectTimeout[] = "DirectTimeout";
-inline constexpr char ModemRepeat[] = "ModemRepeat";
-inline constexpr char ModemTimeout[] = "ModemTimeout";
+inline constexpr QLatin1StringView Section("Hardware");
+inline constexpr QLatin1StringView DirectRepeat("DirectRepeat");
+inline constexpr QLatin1StringView DirectTimeout("DirectTimeout");
+inline constexpr QLatin1StringView ModemRepeat("ModemRepeat");
+inline constexpr QLatin1StringView ModemTimeout("ModemTimeout");
 
 constexpr int DefaultDirectRepeat = 3;
 constexpr int DefaultDirectTimeout = 50;

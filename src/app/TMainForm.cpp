@@ -355,8 +355,6 @@ void TMainForm::FB_SortClick()
     QCoreApplication::processEvents();
 
     m_table->sortByDate();
-    PBar->setValue(PBar->maximum());
-    PBar->repaint();
 
     setPanelVisible(false);
     setSortControlsEnabled(true);

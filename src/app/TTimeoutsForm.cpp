@@ -121,22 +121,20 @@ void TTimeoutsForm::FB_CancelClick()
 void TTimeoutsForm::loadFields()
 {
     using namespace LinkTimeouts;
-    const QString section = QString::fromLatin1(Section);
-    FSEI_DirectRepeat->setValue(m_store.readInteger(section, QString::fromLatin1(DirectRepeat), DefaultDirectRepeat));
-    FSEI_DirectTimeout->setValue(m_store.readInteger(section, QString::fromLatin1(DirectTimeout), DefaultDirectTimeout));
-    FSEI_ModemRepeat->setValue(m_store.readInteger(section, QString::fromLatin1(ModemRepeat), DefaultModemRepeat));
-    FSEI_ModemTimeout->setValue(m_store.readInteger(section, QString::fromLatin1(ModemTimeout), DefaultModemTimeout));
+    FSEI_DirectRepeat->setValue(m_store.readInteger(Section, DirectRepeat, DefaultDirectRepeat));
+    FSEI_DirectTimeout->setValue(m_store.readInteger(Section, DirectTimeout, DefaultDirectTimeout));
+    FSEI_ModemRepeat->setValue(m_store.readInteger(Section, ModemRepeat, DefaultModemRepeat));
+    FSEI_ModemTimeout->setValue(m_store.readInteger(Section, ModemTimeout, DefaultModemTimeout));
 }
 
 void TTimeoutsForm::storeFields()
 {
     using namespace LinkTimeouts;
-    const QString section = QString::fromLatin1(Section);
     for (IntSpinBox* field : {FSEI_DirectRepeat, FSEI_DirectTimeout, FSEI_ModemRepeat, FSEI_ModemTimeout})
         field->bringIntoRange();
     // A refused write has been reported by the store; the rest are not attempted.
-    m_store.writeInteger(section, QString::fromLatin1(DirectRepeat), FSEI_DirectRepeat->value())
-        && m_store.writeInteger(section, QString::fromLatin1(DirectTimeout), FSEI_DirectTimeout->value())
-        && m_store.writeInteger(section, QString::fromLatin1(ModemRepeat), FSEI_ModemRepeat->value())
-        && m_store.writeInteger(section, QString::fromLatin1(ModemTimeout), FSEI_ModemTimeout->value());
+    m_store.writeInteger(Section, DirectRepeat, FSEI_DirectRepeat->value())
+        && m_store.writeInteger(Section, DirectTimeout, FSEI_DirectTimeout->value())
+        && m_store.writeInteger(Section, ModemRepeat, FSEI_ModemRepeat->value())
+        && m_store.writeInteger(Section, ModemTimeout, FSEI_ModemTimeout->value());
 }

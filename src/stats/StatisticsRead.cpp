@@ -51,7 +51,7 @@ void StatisticsRead::run()
         return;
 
     prepareTable();
-    if ((m_fileMode || readConfiguration())) {
+    if (m_fileMode || readConfiguration()) {
         identifyController();
         readArchive();
     }
@@ -128,7 +128,7 @@ void StatisticsRead::identifyController()
     m_host.setCircuitTitle(2, EntryRow::baseCircuitTitle(2));
 }
 
-bool StatisticsRead::readArchive()
+void StatisticsRead::readArchive()
 {
     ArchiveSlot slot;
     for (int i = 0; i < Archive::SlotCount; ++i) {
@@ -137,18 +137,17 @@ bool StatisticsRead::readArchive()
             return fetchBlock(address, block, destination);
         });
         if (!fetched)
-            return false;
+            return; // the link's code tells the end what happened
 
         m_host.setProgressPosition(i + 1);
         m_host.processEvents();
         if (m_host.stopRequested())
-            return true;
+            return;
 
         const SlotEntries decoded = slot.decode(m_interval);
         for (int e = 0; e < decoded.count; ++e)
             writeRow(decoded.entries[e]);
     }
-    return true;
 }
 
 bool StatisticsRead::fetchBlock(int slotAddress, int block, std::uint8_t* destination)

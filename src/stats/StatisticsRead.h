@@ -31,7 +31,7 @@ private:
     void prepareTable();
     bool readConfiguration();
     void identifyController();
-    bool readArchive();
+    void readArchive();
     bool fetchBlock(int slotAddress, int block, std::uint8_t* destination);
     void writeRow(const ArchiveEntry& entry);
     void followNewestRow(bool force);

@@ -1,6 +1,6 @@
 #include "StatsGrid.h"
 
-#include "StatsCellDelegate.h"
+#include "StatsCellPainter.h"
 #include "StatsHeaderView.h"
 #include "StatsTableModel.h"
 #include "TableLayout.h"
@@ -20,8 +20,7 @@ StatsGrid::StatsGrid(QWidget* parent)
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setDefaultSectionSize(TableLayout::RowHeight + TableLayout::GridLine);
 
-    setItemDelegate(new StatsCellDelegate(this));
-    // The delegate draws the grid lines as cell frames.
+    // The cell frames are the grid lines: see paintEvent.
     setShowGrid(false);
     setWordWrap(false);
     setCornerButtonEnabled(false);
@@ -109,8 +108,8 @@ void StatsGrid::paintEvent(QPaintEvent* event)
             const QRect section(columnViewportPosition(column), y, columnWidth(column), height);
             if (!section.intersects(area))
                 continue;
-            StatsCellDelegate::paintCell(&painter, section, m_model->cell(column, tableRow),
-                                         StatsCellDelegate::cellBackground(column, tableRow));
+            StatsCellPainter::paintCell(&painter, section, m_model->cell(column, tableRow),
+                                         StatsCellPainter::cellBackground(column, tableRow));
         }
     }
 }

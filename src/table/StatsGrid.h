@@ -13,7 +13,6 @@ public:
     explicit StatsGrid(QWidget* parent = nullptr);
 
     void setStatsModel(StatsTableModel* model);
-    StatsTableModel* statsModel() const { return m_model; }
 
     int defaultRowHeight() const;
     // Table rows count the header as row 0; the first data row is 1.

@@ -1,6 +1,6 @@
 #include "StatsHeaderView.h"
 
-#include "StatsCellDelegate.h"
+#include "StatsCellPainter.h"
 #include "TableLayout.h"
 
 #include <QPainter>
@@ -19,5 +19,5 @@ StatsHeaderView::StatsHeaderView(QWidget* parent)
 void StatsHeaderView::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const
 {
     const QString text = model() ? model()->headerData(logicalIndex, Qt::Horizontal).toString() : QString();
-    StatsCellDelegate::paintCell(painter, rect, text, StatsCellDelegate::cellBackground(logicalIndex, 0));
+    StatsCellPainter::paintCell(painter, rect, text, StatsCellPainter::cellBackground(logicalIndex, 0));
 }

@@ -262,7 +262,6 @@ TEST_F(StatisticsReadTest, EchoingCableIsBlamedOnShortedLines)
 
 TEST_F(StatisticsReadTest, PortThatCannotBeOpenedIsReported)
 {
-    dir.writeFile("placeholder", "");
     QDir().mkpath(dir.filePath("ports"));
     QFile::link("/nonexistent/tty", dir.filePath("ports/COM2"));
     openWindows();

@@ -14,7 +14,6 @@ public:
 
     const std::vector<MessageBox::Shown>& shown() const { return m_shown; }
     QStringList texts() const;
-    void clear() { m_shown.clear(); }
 
 private:
     std::vector<MessageBox::Shown> m_shown;

@@ -48,15 +48,3 @@ bool ModalDriver::waitUntil(const std::function<bool()>& condition, int timeoutM
     }
     return true;
 }
-
-QWidget* ModalDriver::waitForAnyModal(int timeoutMs)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < timeoutMs) {
-        if (QWidget* modal = QApplication::activeModalWidget(); modal && modal->isVisible())
-            return modal;
-        QApplication::processEvents(QEventLoop::AllEvents, kPollMs);
-    }
-    return nullptr;
-}

@@ -13,15 +13,6 @@ public:
     // Runs action on the first modal widget that appears within timeoutMs.
     static void whenModal(Action action, int timeoutMs = 30000);
 
-    // Waits until a modal widget of type T is up; nullptr after the timeout.
-    template <typename T>
-    static T* waitForModal(int timeoutMs = 5000)
-    {
-        return qobject_cast<T*>(waitForAnyModal(timeoutMs));
-    }
-
-    static QWidget* waitForAnyModal(int timeoutMs);
-
     // Forgets every pending action; called after each test so that none leaks into the next.
     static void cancelAll();
 

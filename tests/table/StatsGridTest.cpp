@@ -1,4 +1,4 @@
-#include "StatsCellDelegate.h"
+#include "StatsCellPainter.h"
 #include "StatsGrid.h"
 #include "StatsTableModel.h"
 #include "TableLayout.h"
@@ -85,13 +85,13 @@ TEST_F(StatsGridTest, SelectionIsNotHighlighted)
     EXPECT_EQ(viewportPixel(6, 0, 3, 3), QColor(192, 160, 160));
 }
 
-TEST_F(StatsGridTest, TextIsCentredOnePixelBelowTheTop)
+TEST_F(StatsGridTest, TextIsCentredInItsCell)
 {
     QImage image(31, 17, QImage::Format_RGB32);
     image.fill(Qt::white);
     {
         QPainter painter(&image);
-        StatsCellDelegate::paintCell(&painter, image.rect(), "-", Qt::white);
+        StatsCellPainter::paintCell(&painter, image.rect(), "-", Qt::white);
     }
     // The dash is the only dark ink inside the cell; its span must be centred.
     int left = 31, right = -1;

@@ -1,4 +1,4 @@
-#include "StatsCellDelegate.h"
+#include "StatsCellPainter.h"
 
 #include "AppFont.h"
 #include "TableLayout.h"
@@ -46,7 +46,7 @@ const LaidOutText& laidOut(const QString& text)
 
 } // namespace
 
-QColor StatsCellDelegate::cellBackground(int column, int row)
+QColor StatsCellPainter::cellBackground(int column, int row)
 {
     const QPalette palette = QApplication::palette();
     if (row == 0 || column == TableLayout::NumberColumn || column == TableLayout::DateColumn)
@@ -56,7 +56,7 @@ QColor StatsCellDelegate::cellBackground(int column, int row)
     return palette.color(QPalette::Base);
 }
 
-void StatsCellDelegate::paintCell(QPainter* painter, const QRect& sectionRect, const QString& text,
+void StatsCellPainter::paintCell(QPainter* painter, const QRect& sectionRect, const QString& text,
                                   const QColor& background)
 {
     const QRect cell(sectionRect.left(), sectionRect.top(),
@@ -83,11 +83,4 @@ void StatsCellDelegate::paintCell(QPainter* painter, const QRect& sectionRect, c
     painter->drawStaticText(QPoint(left, cell.top() + 1), shown.text);
     if (overflows)
         painter->restore();
-}
-
-void StatsCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
-                              const QModelIndex& index) const
-{
-    const int tableRow = index.row() + 1;
-    paintCell(painter, option.rect, index.data().toString(), cellBackground(index.column(), tableRow));
 }
