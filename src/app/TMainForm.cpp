@@ -7,6 +7,7 @@
 #include "MessageBox.h"
 #include "SelectLinkTimeouts.h"
 #include "SettingsStore.h"
+#include "ShiftKey.h"
 #include "StatisticsRead.h"
 #include "StatsGrid.h"
 #include "StatsTableModel.h"
@@ -17,6 +18,7 @@
 #include "Tmcf.h"
 
 #include <QApplication>
+#include <algorithm>
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QEvent>
@@ -233,6 +235,18 @@ void TMainForm::layoutClient()
     Image1->move(bandLeft, Image1->y());
     L_Title1->move(bandLeft + kTitleInset, Image1->y() + kTitleTop);
     L_Title2->move(bandLeft + ColumnGroupBand::BandWidth / 2 + kTitleInset + 1, Image1->y() + kTitleTop);
+}
+
+bool TMainForm::fileModeRequested() const
+{
+    return ShiftKey::isDown();
+}
+
+void TMainForm::followNewestRow(int row)
+{
+    Grid1->repaintNow();
+    const int visibleRows = Grid1->height() / (Grid1->defaultRowHeight() + 1);
+    Grid1->setTopRow(std::max(1, row - visibleRows + ScrollMarginRows));
 }
 
 void TMainForm::selectLinkTimeouts()

@@ -37,6 +37,8 @@ public:
     static constexpr int TopStripHeight = 87;
     static constexpr int PortCount = 16;
     static constexpr int MaxBusAddress = 127;
+    // Empty rows kept below the newest row while a read follows it.
+    static constexpr int ScrollMarginRows = 6;
 
     // programDir is the executable's directory with a trailing '/'.
     explicit TMainForm(const QString& programDir, QWidget* parent = nullptr);
@@ -97,7 +99,8 @@ public:
     QString chooseDumpFile(const QString& initialFolder) override;
     bool askReadInterval(ReadInterval& interval) override;
     StatsTableModel& table() override { return *m_table; }
-    StatsGrid& grid() override { return *Grid1; }
+    bool fileModeRequested() const override;
+    void followNewestRow(int row) override;
     QString deviceLabel() const override;
     void setDeviceLabel(const QString& text) override;
     void setCircuitTitle(int circuit, const QString& text) override;

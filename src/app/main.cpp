@@ -1,4 +1,5 @@
 #include "AppWindows.h"
+#include "ProgramDirectory.h"
 #include "TMainForm.h"
 
 #include <QApplication>
@@ -6,8 +7,7 @@
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    const QString programDir = QCoreApplication::applicationDirPath() + QLatin1Char('/');
-    AppWindows windows(programDir);
+    AppWindows windows(ProgramDirectory::of(QCoreApplication::applicationDirPath()));
     windows.MainForm->show();
     return app.exec();
 }

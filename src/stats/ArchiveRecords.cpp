@@ -111,7 +111,7 @@ SlotEntries ArchiveSlot::decode(const ReadInterval& interval) const
 
     bool extended = false;
     if (interval.contains(first) && checkByteHolds(first, HalfRecordSize)) {
-        ArchiveEntry& entry = result.entries[result.count++];
+        ArchiveEntry& entry = result.entries[std::size_t(result.count++)];
         entry = entryFromHalf(first, true);
         extended = checkByteHolds(bytes.data() + Extension1Offset, ExtensionSize)
                 && checkByteHolds(bytes.data() + Extension2Offset, ExtensionSize);
@@ -122,6 +122,6 @@ SlotEntries ArchiveSlot::decode(const ReadInterval& interval) const
         }
     }
     if (!extended && interval.contains(second) && checkByteHolds(second, HalfRecordSize))
-        result.entries[result.count++] = entryFromHalf(second, false);
+        result.entries[std::size_t(result.count++)] = entryFromHalf(second, false);
     return result;
 }

@@ -35,7 +35,7 @@ int valueColumn(int k)
 
 void writeExtension(QStringList& row, const ArchiveEntry& entry, int circuitIndex)
 {
-    const int column = NormalizedColumn[circuitIndex];
+    const int column = NormalizedColumn[std::size_t(circuitIndex)];
     QString& normalized = row[column];
     QString& tsr = row[column + TsrColumnDelta];
     QString& tkm = row[column + TkmColumnDelta];
@@ -43,7 +43,7 @@ void writeExtension(QStringList& row, const ArchiveEntry& entry, int circuitInde
         normalized = tsr = tkm = Absent;
         return;
     }
-    const ExtensionValues& ext = entry.extensions[circuitIndex];
+    const ExtensionValues& ext = entry.extensions[std::size_t(circuitIndex)];
     normalized = QString::number(ext.normalized);
     tsr = ext.tsr == 0 ? QString(Absent) : QString::number(ext.tsr);
     tkm = QString::number(ext.tkm);
@@ -63,8 +63,10 @@ QStringList cells(const ArchiveEntry& entry, std::uint16_t entryNumber)
     row.resize(ColumnCount);
     row[NumberColumn] = QString::number(entryNumber);
     row[DateColumn] = dateText(entry);
-    for (int k = 0; k < static_cast<int>(entry.values.size()); ++k)
-        row[valueColumn(k)] = (entry.mask >> k) & 1 ? QString::number(entry.values[k]) : QString(Absent);
+    for (std::size_t k = 0; k < entry.values.size(); ++k) {
+        const int value = int(k);
+        row[valueColumn(value)] = (entry.mask >> value) & 1 ? QString::number(entry.values[k]) : QString(Absent);
+    }
     if (entry.hasExtensions) {
         for (int circuit = 0; circuit < CircuitCount; ++circuit)
             writeExtension(row, entry, circuit);

@@ -1,10 +1,9 @@
 #include "StatisticsRead.h"
 
+#include "ConfigTransfer.h"
 #include "DumpFile.h"
 #include "EntryRow.h"
-#include "ShiftKey.h"
 #include "StatisticsReadHost.h"
-#include "StatsGrid.h"
 #include "StatsTableModel.h"
 #include "Tmcf.h"
 
@@ -38,7 +37,7 @@ StatisticsRead::StatisticsRead(StatisticsReadHost& host)
 
 void StatisticsRead::run()
 {
-    m_fileMode = ShiftKey::isDown();
+    m_fileMode = m_host.fileModeRequested();
     m_host.setDeviceLabel(QString());
     m_image = MemoryImage();
 
@@ -101,21 +100,17 @@ void StatisticsRead::prepareTable()
 
 bool StatisticsRead::readConfiguration()
 {
-    Tmcf& link = m_host.link();
-    const int progressStep = ConfigBlocksPerProgressStep * Archive::BlockSize;
-    for (int offset = 0; offset < MemoryImage::ConfigSize; offset += Archive::BlockSize) {
-        if (offset % progressStep == 0) {
-            m_host.setStatusText(kReadingSettings + QString::number(offset * 100 / MemoryImage::ConfigSize)
-                                 + QLatin1Char('%'));
+    int block = 0;
+    const auto progress = [&](int percent) {
+        if (block++ % ConfigBlocksPerProgressStep == 0) {
+            m_host.setStatusText(kReadingSettings + QString::number(percent) + QLatin1Char('%'));
             m_host.processEvents();
         }
-        // The address is taken anew for every block, so a change made now counts.
-        link.ReadBlock(std::uint8_t(m_host.busAddress() & 0xFF), m_image.config() + offset,
-                       std::uint16_t(offset));
-        if (link.LastError() != LinkOk)
-            return false;
-    }
-    return true;
+        return true;
+    };
+    // The address is taken anew for every block, so a change made now counts.
+    const auto busAddress = [&] { return std::uint8_t(m_host.busAddress() & 0xFF); };
+    return ReadConfigBlock(m_host.link(), busAddress, m_image.config(), progress) == LinkOk;
 }
 
 void StatisticsRead::identifyController()
@@ -146,7 +141,7 @@ void StatisticsRead::readArchive()
 
         const SlotEntries decoded = slot.decode(m_interval);
         for (int e = 0; e < decoded.count; ++e)
-            writeRow(decoded.entries[e]);
+            writeRow(decoded.entries[std::size_t(e)]);
     }
 }
 
@@ -189,10 +184,7 @@ void StatisticsRead::followNewestRow(bool force)
     m_followPending = true;
     if (!force && m_sinceFollowed.isValid() && m_sinceFollowed.elapsed() < FollowIntervalMs)
         return;
-    StatsGrid& grid = m_host.grid();
-    grid.repaintNow();
-    const int visibleRows = grid.height() / (grid.defaultRowHeight() + 1);
-    grid.setTopRow(std::max(1, int(m_entryCount) - visibleRows + ScrollMarginRows));
+    m_host.followNewestRow(m_entryCount);
     m_sinceFollowed.start();
     m_followPending = false;
 }

@@ -16,7 +16,6 @@ class StatisticsRead
 public:
     static constexpr std::uint32_t BaudRate = 9600;
     static constexpr int ConfigBlocksPerProgressStep = 8;
-    static constexpr int ScrollMarginRows = 6;
     // The table follows a live read at most this often: scrolling repaints the
     // whole grid, and doing it for every row made the read slower than the line.
     static constexpr int FollowIntervalMs = 250;

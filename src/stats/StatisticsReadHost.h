@@ -1,25 +1,21 @@
 #pragma once
 
+#include "LinkSetup.h"
+
 #include <QString>
 #include <cstdint>
 
-class StatsGrid;
 class StatsTableModel;
-class Tmcf;
 struct ReadInterval;
 
-// What a statistics read needs from the main window: its link, its port and
-// address fields, the table, the labels it writes and the status panel.
-class StatisticsReadHost
+// What a statistics read needs from the main window besides the link set-up:
+// the read's mode, the table, the labels it writes and the status panel.
+class StatisticsReadHost : public LinkSetup
 {
 public:
-    virtual ~StatisticsReadHost() = default;
-
-    virtual QString programDir() const = 0;
-    virtual Tmcf& link() = 0;
-    virtual void selectLinkTimeouts() = 0;
-    virtual int comPortNumber() const = 0; // 0 when no port is selected
-    virtual int busAddress() const = 0;    // the field's value as it stands now
+    // True when this read loads a dump file instead of asking a controller
+    // (Shift held as the read starts).
+    virtual bool fileModeRequested() const = 0;
 
     // Full path of the dump to load, or empty when the user cancelled.
     virtual QString chooseDumpFile(const QString& initialFolder) = 0;
@@ -27,7 +23,8 @@ public:
     virtual bool askReadInterval(ReadInterval& interval) = 0;
 
     virtual StatsTableModel& table() = 0;
-    virtual StatsGrid& grid() = 0;
+    // Scrolls the table so that row `row` shows with a few empty rows below it.
+    virtual void followNewestRow(int row) = 0;
 
     virtual QString deviceLabel() const = 0;
     virtual void setDeviceLabel(const QString& text) = 0;

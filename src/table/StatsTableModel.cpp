@@ -30,25 +30,25 @@ void StatsTableModel::setTableRowCount(int count)
     const int current = tableRowCount();
     if (count > current) {
         beginInsertRows({}, current - 1, count - 2);
-        m_rows.resize(count, emptyRow());
+        m_rows.resize(std::size_t(count), emptyRow());
         endInsertRows();
     } else if (count < current) {
         beginRemoveRows({}, count - 1, current - 2);
-        m_rows.resize(count);
+        m_rows.resize(std::size_t(count));
         endRemoveRows();
     }
 }
 
 QString StatsTableModel::cell(int column, int row) const
 {
-    return validCell(column, row) ? m_rows[row][column] : QString();
+    return validCell(column, row) ? m_rows[std::size_t(row)][column] : QString();
 }
 
 void StatsTableModel::setCell(int column, int row, const QString& text)
 {
     if (!validCell(column, row))
         return;
-    m_rows[row][column] = text;
+    m_rows[std::size_t(row)][column] = text;
     if (row == 0) {
         emit headerDataChanged(Qt::Horizontal, column, column);
     } else {
@@ -61,7 +61,7 @@ void StatsTableModel::setRow(int row, const QStringList& cells)
 {
     if (row < 0 || row >= tableRowCount())
         return;
-    Row& target = m_rows[row];
+    Row& target = m_rows[std::size_t(row)];
     for (int c = 0; c < TableLayout::ColumnCount; ++c)
         target[c] = c < cells.size() ? cells[c] : QString();
     emitRowChanged(row);
@@ -71,7 +71,7 @@ void StatsTableModel::clearRow(int row)
 {
     if (row < 0 || row >= tableRowCount())
         return;
-    m_rows[row] = emptyRow();
+    m_rows[std::size_t(row)] = emptyRow();
     emitRowChanged(row);
 }
 
@@ -79,7 +79,7 @@ void StatsTableModel::clearDataRows()
 {
     beginResetModel();
     for (int r = 1; r < tableRowCount(); ++r)
-        m_rows[r] = emptyRow();
+        m_rows[std::size_t(r)] = emptyRow();
     endResetModel();
 }
 
@@ -90,7 +90,7 @@ void StatsTableModel::reorderDataRows(const std::vector<int>& order)
     std::vector<Row> moved(m_rows.size());
     moved[0] = m_rows[0];
     for (size_t i = 0; i < order.size(); ++i) {
-        const int from = order[i] + 1;
+        const std::size_t from = std::size_t(order[i]) + 1;
         moved[i + 1] = m_rows[from];
         moved[i + 1][TableLayout::NumberColumn] = m_rows[i + 1][TableLayout::NumberColumn];
     }
@@ -110,7 +110,7 @@ QStringList StatsTableModel::column(int column) const
     QStringList texts;
     texts.reserve(tableRowCount() - 1);
     for (int r = 1; r < tableRowCount(); ++r)
-        texts.append(m_rows[r][column]);
+        texts.append(m_rows[std::size_t(r)][column]);
     return texts;
 }
 

@@ -86,8 +86,9 @@ TEST_P(TmcfFaultTest, ReadEndsWithTheCodeAndAttemptsOfItsFault)
     const int requests = c.expectedRequests < 0 ? DirectRetryCount : c.expectedRequests;
     EXPECT_EQ(controller.requestLog().size(), requests);
     EXPECT_EQ(data, c.dataDelivered ? imageBlock(patternImage(), 4096) : Untouched);
-    if (c.expectedRequests < 0) // every failed attempt, the last included, is followed by its pause
+    if (c.expectedRequests < 0) { // every failed attempt, the last included, is followed by its pause
         EXPECT_GE(elapsed, DirectRetryCount * 100);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -98,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"DeadLineIsRetriedThenNoReply", {.silentFromRequest = 1}, LinkNoReply, -1, false},
         FaultCase{"BadChecksumDeliversTheData", {.badChecksum = true}, LinkBadChecksum, 1, true},
         FaultCase{"ExtraBytesAreIgnored", {.extraBytes = 9}, LinkOk, 1, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 TEST_F(TmcfTest, LostRepliesAreRetriedUntilOneArrives)
 {

@@ -189,7 +189,7 @@ TEST_F(VirtualControllerTest, ModemAnswersCommandsAndConnectsOnDial)
 
 TEST_F(VirtualControllerTest, FailedDialLeavesTheModemInCommandMode)
 {
-    for (const QByteArray result : {QByteArray("BUSY"), QByteArray("NO CARRIER")}) {
+    for (const QByteArray& result : {QByteArray("BUSY"), QByteArray("NO CARRIER")}) {
         enableModem(result);
         openLink();
         link.SendText("ATDP123");

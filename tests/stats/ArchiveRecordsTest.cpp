@@ -142,7 +142,7 @@ TEST_P(SlotDecoding, FetchesOnlyNeededBlocksAndYieldsTheRightEntries)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, SlotDecoding, ::testing::ValuesIn(decodeCases()),
-                         [](const auto& info) { return info.param.name; });
+                         [](const auto& testInfo) { return testInfo.param.name; });
 
 TEST(SlotFetch, StopsAtTheFirstFailedBlock)
 {

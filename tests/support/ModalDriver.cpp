@@ -1,5 +1,7 @@
 #include "ModalDriver.h"
 
+#include "WaitFor.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTimer>
@@ -39,12 +41,5 @@ void ModalDriver::cancelAll()
 
 bool ModalDriver::waitUntil(const std::function<bool()>& condition, int timeoutMs)
 {
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() >= timeoutMs)
-            return false;
-        QApplication::processEvents(QEventLoop::AllEvents, kPollMs);
-    }
-    return true;
+    return waitFor(condition, timeoutMs);
 }

@@ -42,8 +42,9 @@ TEST_F(StatsGridTest, StartsWithHeaderAndOneEmptyRow)
     for (int c = 0; c < TableLayout::ColumnCount; ++c) {
         EXPECT_EQ(model.cell(c, 0), headers[c]) << c;
         EXPECT_EQ(grid.isColumnHidden(c), c == 8 || c == 16) << c;
-        if (!grid.isColumnHidden(c))
+        if (!grid.isColumnHidden(c)) {
             EXPECT_EQ(grid.columnWidth(c), (c == 1 ? 95 : 30) + 1) << c; // cell plus its grid line
+        }
     }
     // The first letter of the "T" headers and of "Nп/п" is Latin.
     EXPECT_EQ(model.cell(0, 0).at(0), QChar('N'));
