@@ -16,6 +16,7 @@ public:
     int minimum() const { return m_minimum; }
     int maximum() const { return m_maximum; }
     void setSingleStep(int step) { m_step = step; }
+    int singleStep() const { return m_step; }
 
     int value() const;
     void setValue(int value);
