@@ -1,5 +1,6 @@
 #include "TMainForm.h"
 
+#include "Accessibility.h"
 #include "AppFont.h"
 #include "BusyAnimation.h"
 #include "ColumnGroupBand.h"
@@ -113,6 +114,7 @@ TMainForm::TMainForm(const QString& programDir, QWidget* parent)
     createMenus();
 
     FormCreate();
+    Accessibility::describeControls(this);
 
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
@@ -157,6 +159,8 @@ void TMainForm::createTopStrip()
     FSEI_BusAddr->setGeometry(264, 2, 54, 21);
     FSEI_BusAddr->setRange(0, MaxBusAddress);
     FSEI_BusAddr->setValue(0);
+    Label3->setBuddy(CB_ComPort);
+    Label2->setBuddy(FSEI_BusAddr);
 
     FB_Read = makeButton(Panel2, "FB_Read", QStringLiteral("Прочитать статистику"), {324, 2, 144, 21});
     FB_Stop = makeButton(Panel2, "FB_Stop", QStringLiteral("Остановить"), {472, 2, 78, 21});

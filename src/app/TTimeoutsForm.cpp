@@ -1,5 +1,6 @@
 #include "TTimeoutsForm.h"
 
+#include "Accessibility.h"
 #include "AppFont.h"
 #include "IntSpinBox.h"
 #include "LinkTimeouts.h"
@@ -89,6 +90,16 @@ TTimeoutsForm::TTimeoutsForm(SettingsStore& store, QWidget* mainWindow)
     setTabOrder(FSEI_ModemRepeat, FSEI_ModemTimeout);
     setTabOrder(FSEI_ModemTimeout, FB_Apply);
     setTabOrder(FB_Apply, FB_Cancel);
+
+    // Each field is named by its row and its column heading together.
+    const auto nameField = [](IntSpinBox* field, const QLabel* row, const QLabel* column) {
+        field->setAccessibleName(row->text() + QStringLiteral(", ") + column->text());
+    };
+    nameField(FSEI_DirectRepeat, Label1, Label3);
+    nameField(FSEI_DirectTimeout, Label2, Label3);
+    nameField(FSEI_ModemRepeat, Label1, Label4);
+    nameField(FSEI_ModemTimeout, Label2, Label4);
+    Accessibility::describeControls(this);
 
     connect(FB_Apply, &QPushButton::clicked, this, &TTimeoutsForm::FB_ApplyClick);
     connect(FB_Cancel, &QPushButton::clicked, this, &TTimeoutsForm::FB_CancelClick);

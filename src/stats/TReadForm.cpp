@@ -1,5 +1,6 @@
 #include "TReadForm.h"
 
+#include "Accessibility.h"
 #include "AppFont.h"
 #include "MessageBox.h"
 
@@ -63,6 +64,9 @@ TReadForm::TReadForm(QWidget* mainWindow)
     Label2->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     mxFDTP_EndDate = makeDatePicker(this, "mxFDTP_EndDate", QRect(90, 96, 107, 21));
 
+    Label1->setBuddy(mxFDTP_StartDate);
+    Label2->setBuddy(mxFDTP_EndDate);
+
     FB_Continue = makeButton(this, "FB_Continue", QStringLiteral("Продолжить"), QRect(19, 132, 105, 21));
     FB_Cancel = makeButton(this, "FB_Cancel", QStringLiteral("Отменить"), QRect(139, 132, 105, 21));
 
@@ -72,6 +76,7 @@ TReadForm::TReadForm(QWidget* mainWindow)
     connect(FB_Cancel, &QPushButton::clicked, this, &TReadForm::FB_CancelClick);
 
     FormCreate();
+    Accessibility::describeControls(this);
 }
 
 void TReadForm::FormCreate()

@@ -84,7 +84,9 @@ void describeControls(QWidget* window)
         if (label->buddy())
             labelled.insert(label->buddy(), label->text().remove(QLatin1Char('&')));
     }
-    for (QWidget* control : window->findChildren<QWidget*>()) {
+    QList<QWidget*> controls = window->findChildren<QWidget*>();
+    controls.prepend(window);
+    for (QWidget* control : controls) {
         if (control->objectName().isEmpty() || control->objectName().startsWith(QLatin1String("qt_")))
             continue;
         if (control->accessibleDescription().isEmpty())

@@ -11,8 +11,8 @@ namespace Accessibility {
 
 void describeControls(QWidget* window);
 
-// Makes IntSpinBox report its value, minimum and maximum; installed once by
-// the first describeControls() call.
+// Makes IntSpinBox report its value, minimum and maximum; each IntSpinBox
+// installs it before its first accessible interface can be made.
 void installFactories();
 
 } // namespace Accessibility

@@ -1,5 +1,7 @@
 #include "IntSpinBox.h"
 
+#include "Accessibility.h"
+
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <algorithm>
@@ -23,6 +25,8 @@ bool parseInteger(const QString& text, qint64* value)
 IntSpinBox::IntSpinBox(QWidget* parent)
     : QAbstractSpinBox(parent)
 {
+    // Before the first accessible interface of a spin box is made and cached.
+    Accessibility::installFactories();
     lineEdit()->setText(QString::number(m_minimum));
     connect(lineEdit(), &QLineEdit::textChanged, this, [this] { emit valueChanged(value()); });
     connect(this, &QAbstractSpinBox::editingFinished, this, &IntSpinBox::bringIntoRange);

@@ -10,7 +10,9 @@
 #include "TMainForm.h"
 #include "TempDir.h"
 
+#include <QAbstractSpinBox>
 #include <QAction>
+#include <QDialog>
 #include <QComboBox>
 #include <QLabel>
 #include <QMenu>
@@ -209,6 +211,30 @@ TEST_F(MainFormTest, SortKeepsRunningNumbersAndRestoresControls)
         EXPECT_TRUE(w->isEnabled());
     for (QMenu* m : {form->N1, form->N2, form->N3, form->N9})
         EXPECT_TRUE(m->menuAction()->isEnabled());
+}
+
+// Screen readers and desktop automation find every control of every window by
+// its caption or label, and by its object name in the description.
+TEST_F(MainFormTest, EveryControlOfEveryWindowIsNamedForAccessibility)
+{
+    open(dir.programDir());
+    QList<QWidget*> windowList{form};
+    for (QDialog* dialog : form->findChildren<QDialog*>())
+        windowList.append(dialog);
+    ASSERT_GE(windowList.size(), 3);
+    for (QWidget* window : windowList) {
+        for (QWidget* control : window->findChildren<QWidget*>()) {
+            const QString name = control->objectName();
+            if (name.isEmpty() || name.startsWith("qt_"))
+                continue;
+            EXPECT_EQ(control->accessibleDescription().toStdString(), name.toStdString());
+            const bool interactive = qobject_cast<QAbstractButton*>(control) || qobject_cast<QComboBox*>(control)
+                                  || qobject_cast<QAbstractSpinBox*>(control);
+            if (interactive) {
+                EXPECT_FALSE(control->accessibleName().isEmpty()) << name.toStdString();
+            }
+        }
+    }
 }
 
 TEST_F(MainFormTest, ExitMenuEndsTheProgramWithCodeZero)
