@@ -19,6 +19,8 @@ QDateEdit* makeDatePicker(QWidget* parent, const char* name, const QRect& geomet
     picker->setGeometry(geometry);
     picker->setCalendarPopup(true);
     picker->setDisplayFormat(QLocale::system().dateFormat(QLocale::ShortFormat));
+    // The calendar's month and day names in the program's language, whatever the system's.
+    picker->setLocale(QLocale(QLocale::Russian, QLocale::Russia));
     return picker;
 }
 
