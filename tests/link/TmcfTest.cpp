@@ -1,6 +1,7 @@
 #include "LinkFixture.h"
 
 #include <QFile>
+#include <thread>
 
 namespace {
 
@@ -128,6 +129,53 @@ TEST_F(TmcfTest, LateRepliesNeverPassForAnotherBlock)
         else
             EXPECT_EQ(link.LastError(), LinkNoReply) << address;
     }
+}
+
+// The other end going away mid-exchange (controller ended, adapter pulled)
+// leaves a line that reads empty and polls readable at once, for ever.
+TEST_F(TmcfTest, LineThatHangsUpMidExchangeGivesNoReplyWithoutSpinning)
+{
+    openLink();
+    controller.setFaults({.silentFromRequest = 1});
+    std::thread hangUp([this] {
+        if (controller.waitForRequestLog(1, 5000))
+            controller.stop();
+    });
+    Block data = Untouched;
+    const CallCost cost = costOf([&] { link.ReadBlock(Bus, data.data(), 4096); }, std::chrono::seconds(10));
+    hangUp.join();
+
+    EXPECT_EQ(link.LastError(), LinkNoReply);
+    EXPECT_EQ(data, Untouched);
+    // Each attempt: its byte wait, the pause, and a quiet byte wait before the next one.
+    const auto byteWait = std::chrono::milliseconds((DirectByteWaitCount + 1) * 12);
+    EXPECT_LT(cost.wall, DirectRetryCount * (2 * byteWait + std::chrono::milliseconds(100)) + std::chrono::seconds(1));
+    EXPECT_LT(cost.cpu * 4, cost.wall) << "cpu " << cost.cpu.count() << " ms of " << cost.wall.count() << " ms";
+    link.ClosePort();
+
+    // Once the device is back the port opens and works again.
+    VirtualController back(patternImage(), Bus);
+    ASSERT_TRUE(back.start());
+    ASSERT_TRUE(back.linkAs(dir.programDir(), 1));
+    openLink();
+    link.ReadBlock(Bus, data.data(), 4096);
+    EXPECT_EQ(link.LastError(), LinkOk);
+    EXPECT_EQ(data, imageBlock(patternImage(), 4096));
+}
+
+TEST_F(TmcfTest, ReceiveTextAfterTheLineHungUpReturnsNothingWithoutSpinning)
+{
+    openLink();
+    link.SendText("ATZ");
+    ASSERT_TRUE(eventually([&] { return controller.receivedBytes() == "ATZ\r"; }));
+    controller.stop();
+    QString text = QStringLiteral("unset");
+    const CallCost cost = costOf([&] { text = link.ReceiveText(); }, std::chrono::seconds(10));
+
+    EXPECT_EQ(text, QString());
+    EXPECT_EQ(link.LastError(), LinkOk);
+    EXPECT_LT(cost.wall, std::chrono::seconds(1));
+    EXPECT_LT(cost.cpu * 4, cost.wall) << "cpu " << cost.cpu.count() << " ms of " << cost.wall.count() << " ms";
 }
 
 TEST_F(TmcfTest, BytesAfterTheFourteenthArePurged)
