@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ArchiveRecords.h"
+#include "DumpFile.h"
 #include "MemoryImage.h"
 
 #include <QElapsedTimer>
@@ -35,6 +36,7 @@ private:
     bool fetchBlock(int slotAddress, int block, std::uint8_t* destination);
     void writeRow(const ArchiveEntry& entry);
     void followNewestRow(bool force);
+    void saveDump(DumpFile::Content content);
     void finish();
 
     StatisticsReadHost& m_host;
