@@ -1,6 +1,7 @@
 // Link throughput against the virtual controller on a pseudo-terminal:
 // (1) our own cost per block exchange on an unpaced line, (2) a whole-archive
-// read on a line paced at 115200 baud, compared with the time the line itself needs.
+// read on a line paced at 115200 baud and (3) a slice of one on a line paced at
+// the real 9600 baud, each compared with the time the line itself needs.
 
 #include "ImageGenerator.h"
 #include "Tmcf.h"
@@ -24,6 +25,8 @@ constexpr int ArchiveStart = 4096;
 constexpr int ArchiveBlocks = 1920 * 4;
 constexpr int WholeReadBlocks = ConfigBlocks + ArchiveBlocks; // 7776
 constexpr int PacedBaud = 115200;
+constexpr int RealBaud = 9600;
+constexpr int RealBaudSlice = 400; // about 12 s of line time
 constexpr int BytesPerExchange = 28;
 constexpr int BitsPerByte = 10;
 
@@ -68,34 +71,80 @@ int unpacedMedian(const QString& programDir)
     return 0;
 }
 
-int pacedWholeRead(const QString& programDir)
+double lineMicrosPerExchange(int baud)
+{
+    return 1e6 * BytesPerExchange * BitsPerByte / baud;
+}
+
+// Reads the first `blocks` blocks of a whole read; the times of each exchange
+// go to micros, sorted. Returns the seconds of the whole run, or a negative
+// number when a read failed.
+double pacedRead(const QString& programDir, int blocks, std::vector<double>& micros)
 {
     Tmcf link(programDir);
     if (!openLink(link))
-        return 1;
+        return -1;
     std::uint8_t data[Tmcf::BlockSize];
-    std::vector<double> micros;
-    micros.reserve(WholeReadBlocks);
+    micros.clear();
+    micros.reserve(std::size_t(blocks));
     const auto start = Clock::now();
-    for (int i = 0; i < WholeReadBlocks; ++i) {
+    for (int i = 0; i < blocks; ++i) {
         const auto blockStart = Clock::now();
         link.ReadBlock(Bus, data, nthBlockAddress(i));
         micros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - blockStart).count());
         if (link.LastError() != LinkOk) {
             std::printf("read %d failed with code %d\n", i, link.LastError());
-            return 1;
+            return -1;
         }
     }
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    const double lineSeconds = double(WholeReadBlocks) * BytesPerExchange * BitsPerByte / PacedBaud;
     std::sort(micros.begin(), micros.end());
+    link.ClosePort();
+    return seconds;
+}
+
+int pacedWholeRead(VirtualController& controller, const QString& programDir)
+{
+    controller.setBaudRate(PacedBaud);
+    std::vector<double> micros;
+    const double seconds = pacedRead(programDir, WholeReadBlocks, micros);
+    if (seconds < 0)
+        return 1;
+    const double lineSeconds = WholeReadBlocks * lineMicrosPerExchange(PacedBaud) / 1e6;
     std::printf("paced at %d baud: %d block reads in %.2f s, line time %.2f s\n", PacedBaud, WholeReadBlocks,
                 seconds, lineSeconds);
     std::printf("paced exchange: median %.0f us, p90 %.0f us, line %.0f us\n", micros[micros.size() / 2],
-                micros[micros.size() * 9 / 10], 1e6 * BytesPerExchange * BitsPerByte / PacedBaud);
+                micros[micros.size() * 9 / 10], lineMicrosPerExchange(PacedBaud));
     std::printf("ratio to line time: %.2f\n", seconds / lineSeconds);
-    link.ClosePort();
     return 0;
+}
+
+// The real line: what the link adds to an exchange is a small part of its 29 ms.
+int realBaudSlice(VirtualController& controller, const QString& programDir)
+{
+    controller.setBaudRate(RealBaud);
+    std::vector<double> micros;
+    const double seconds = pacedRead(programDir, RealBaudSlice, micros);
+    if (seconds < 0)
+        return 1;
+    const double lineMicros = lineMicrosPerExchange(RealBaud);
+    const double lineSeconds = RealBaudSlice * lineMicros / 1e6;
+    const double median = micros[micros.size() / 2];
+    std::printf("paced at %d baud: %d block reads in %.2f s, line time %.2f s\n", RealBaud, RealBaudSlice, seconds,
+                lineSeconds);
+    std::printf("paced exchange: median %.0f us, p90 %.0f us, max %.0f us, line %.0f us\n", median,
+                micros[micros.size() * 9 / 10], micros.back(), lineMicros);
+    std::printf("per-exchange excess over the line at %d baud: median %.0f us (%.2f %%)\n", RealBaud,
+                median - lineMicros, 100 * (median - lineMicros) / lineMicros);
+    std::printf("ratio to line time at %d baud: %.3f\n", RealBaud, seconds / lineSeconds);
+    return 0;
+}
+
+int pacedRuns(VirtualController& controller, const QString& programDir)
+{
+    if (pacedWholeRead(controller, programDir) != 0)
+        return 1;
+    return realBaudSlice(controller, programDir);
 }
 
 } // namespace
@@ -110,13 +159,12 @@ int main()
     }
     if (unpacedMedian(dir.path() + '/') != 0)
         return 1;
-    controller.setBaudRate(PacedBaud);
     std::printf("-- as the machine runs\n");
-    if (pacedWholeRead(dir.path() + '/') != 0)
+    if (pacedRuns(controller, dir.path() + '/') != 0)
         return 1;
     const CpuWakeLatencyHold hold;
     if (!hold.active())
         return 0;
     std::printf("-- with CPU wake-up latency held low\n");
-    return pacedWholeRead(dir.path() + '/');
+    return pacedRuns(controller, dir.path() + '/');
 }

@@ -19,6 +19,7 @@
 #include "Tmcf.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <algorithm>
 #include <QComboBox>
 #include <QDesktopServices>
@@ -76,6 +77,7 @@ QLabel* makeTitle(QWidget* parent, const char* name, const QString& text)
 {
     auto* title = named(new QLabel(text, parent), name);
     title->setAlignment(Qt::AlignCenter);
+    title->setTextFormat(Qt::PlainText); // it may carry bytes of the controller
     title->setAttribute(Qt::WA_TranslucentBackground);
     title->setAutoFillBackground(false);
     title->resize(kTitleWidth, kTitleHeight);
@@ -128,8 +130,7 @@ void TMainForm::FormCreate()
     // name would be appended to every dialog's caption as well, so none is set.
     m_link = std::make_unique<Tmcf>(ProgramDir);
     m_settingsStore = new SettingsStore(ProgramDir + kSettingsFile, this);
-    connect(m_settingsStore, &SettingsStore::writeFailed, this,
-            [this](const QString& message) { MessageBox::error(this, message); });
+    connect(m_settingsStore, &SettingsStore::writeFailed, this, &TMainForm::reportSettingsWriteFailure);
 
     // A number outside 1..16 leaves the list without a selection.
     const int port = m_settingsStore->readInteger(kHardware, kComPort, kDefaultComPort);
@@ -171,6 +172,7 @@ void TMainForm::createTopStrip()
     L_DevNum = named(new QLabel(Panel2), "L_DevNum");
     L_DevNum->setGeometry(5, 64, 117, 13);
     L_DevNum->setAlignment(Qt::AlignCenter);
+    L_DevNum->setTextFormat(Qt::PlainText); // the controller's bytes, which may look like markup
     L_DevNum->setFont(AppFont::verdana(AppFont::NormalPixelSize, true));
 
     Image1 = named(new ColumnGroupBand(Panel2), "Image1");
@@ -238,7 +240,7 @@ void TMainForm::layoutClient()
     const int bandLeft = Grid1->x() + Grid1->columnLineX(2);
     Image1->move(bandLeft, Image1->y());
     L_Title1->move(bandLeft + kTitleInset, Image1->y() + kTitleTop);
-    L_Title2->move(bandLeft + ColumnGroupBand::BandWidth / 2 + kTitleInset + 1, Image1->y() + kTitleTop);
+    L_Title2->move(bandLeft + ColumnGroupBand::BandWidth / 2 + kTitleInset, Image1->y() + kTitleTop);
 }
 
 bool TMainForm::fileModeRequested() const
@@ -331,7 +333,7 @@ void TMainForm::setPanelVisible(bool visible)
 
 void TMainForm::setStatusText(const QString& text)
 {
-    Label1->setText(text);
+    Panel1->setText(text);
 }
 
 void TMainForm::setProgressMaximum(int maximum)
@@ -356,7 +358,7 @@ void TMainForm::showMessage(const QString& text)
 
 void TMainForm::FB_ReadClick()
 {
-    StatisticsRead(*this).run();
+    runLongOperation([this] { StatisticsRead(*this).run(); });
 }
 
 void TMainForm::FB_StopClick()
@@ -366,16 +368,44 @@ void TMainForm::FB_StopClick()
 
 void TMainForm::FB_SortClick()
 {
-    setSortControlsEnabled(false);
-    PBar->setMaximum(m_table->tableRowCount());
-    Label1->setText(kSorting);
-    setPanelVisible(true);
-    QCoreApplication::processEvents();
+    runLongOperation([this] {
+        setSortControlsEnabled(false);
+        PBar->setMaximum(m_table->tableRowCount());
+        setStatusText(kSorting);
+        setPanelVisible(true);
+        QCoreApplication::processEvents();
 
-    m_table->sortByDate();
+        m_table->sortByDate();
 
-    setPanelVisible(false);
-    setSortControlsEnabled(true);
+        setPanelVisible(false);
+        setSortControlsEnabled(true);
+    });
+}
+
+void TMainForm::runLongOperation(const std::function<void()>& operation)
+{
+    m_busy = true;
+    operation();
+    m_busy = false;
+    if (m_closeWhenDone) {
+        m_closeWhenDone = false;
+        close();
+    }
+}
+
+// A long operation runs inside its handler: a window closed under it would only
+// hide, and a read would go on unseen for minutes, holding the port. Closing
+// stops it as the stop button does instead, and the window closes (which ends
+// the program) once it has ended, its dump and port dealt with as after a stop.
+void TMainForm::closeEvent(QCloseEvent* event)
+{
+    if (m_busy) {
+        m_closeWhenDone = true;
+        FB_StopClick();
+        event->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(event);
 }
 
 void TMainForm::FB_ExportClick()
@@ -391,6 +421,18 @@ void TMainForm::FB_ExportClick()
     }
     // With no application registered for the file nothing opens, and nothing is said.
     QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+// Showing the box takes the focus from the field being typed in, and leaving a
+// field may write it again (the bus address is brought into range): that second
+// failure of the same write would stack a second box on the first.
+void TMainForm::reportSettingsWriteFailure(const QString& message)
+{
+    if (m_reportingWriteFailure)
+        return;
+    m_reportingWriteFailure = true;
+    MessageBox::error(this, message);
+    m_reportingWriteFailure = false;
 }
 
 void TMainForm::CB_ComPortChange()

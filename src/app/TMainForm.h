@@ -128,6 +128,7 @@ public slots:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void FormCreate();
@@ -136,6 +137,9 @@ private:
     void createMenus();
     void layoutClient();
     void setSortControlsEnabled(bool enabled);
+    // Runs a read or a sort; a close asked for meanwhile is carried out after it.
+    void runLongOperation(const std::function<void()>& operation);
+    void reportSettingsWriteFailure(const QString& message);
 
     std::unique_ptr<Tmcf> m_link;
     SettingsStore* m_settingsStore = nullptr;
@@ -143,4 +147,7 @@ private:
     TReadForm* m_readForm = nullptr;
     TTimeoutsForm* m_timeoutsForm = nullptr;
     std::function<bool()> m_modemLineInUse;
+    bool m_busy = false;
+    bool m_closeWhenDone = false;
+    bool m_reportingWriteFailure = false;
 };

@@ -7,6 +7,7 @@
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <termios.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -24,12 +25,6 @@ speed_t speedFor(std::uint32_t baudRate)
     case 115200: return B115200;
     default: return B0;
     }
-}
-
-int remainingMs(std::chrono::steady_clock::time_point deadline)
-{
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    return left.count() > 0 ? int(left.count()) : 0;
 }
 
 // poll() with the rest of a deadline to the microsecond, so the caller wakes the
@@ -141,21 +136,28 @@ std::int64_t SerialPort::read(std::uint8_t* data, std::int64_t maxSize, std::chr
     if (m_fd < 0 || maxSize <= 0)
         return 0;
     const auto deadline = std::chrono::steady_clock::now() + timeout;
+    bool saidReadable = false;
     for (;;) {
         const ssize_t count = ::read(m_fd, data, size_t(maxSize));
         if (count > 0)
             return count;
-        if (count < 0 && errno != EAGAIN && errno != EINTR) {
-            // A hung-up line has nothing to give: wait out the deadline as a silent one would.
-            poll(nullptr, 0, remainingMs(deadline));
+        if (count < 0 && errno == EINTR)
+            continue;
+        // A line whose other end went away (pty master closed, adapter pulled)
+        // reads as empty and polls as readable at once, again and again: it has
+        // no byte to give for the rest of the wait, and waiting that out quietly
+        // is what keeps the caller from spinning.
+        if ((count < 0 && errno != EAGAIN) || saidReadable) {
+            std::this_thread::sleep_until(deadline);
             return 0;
         }
         const int events = pollUntil(m_fd, POLLIN, deadline);
         if (events == 0)
             return 0;
-        if (!(events & POLLIN)) {
-            poll(nullptr, 0, remainingMs(deadline));
+        if (events & (POLLHUP | POLLERR | POLLNVAL)) {
+            std::this_thread::sleep_until(deadline);
             return 0;
         }
+        saidReadable = true;
     }
 }

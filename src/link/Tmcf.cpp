@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QStringDecoder>
 #include <QStringEncoder>
+#include <algorithm>
+#include <iterator>
 #include <thread>
 
 namespace {
@@ -18,6 +20,11 @@ constexpr int DataOffset = 5;
 constexpr int ChecksumOffset = 13;
 constexpr std::uint32_t AttemptMask = 0xFF;
 constexpr std::chrono::milliseconds PauseAfterFailedAttempt{100};
+// A line that keeps chattering after a timed-out attempt is waited on no longer than this.
+constexpr int MaxDiscardByteWaits = 14;
+constexpr int DiscardChunk = 64;
+// The reply bytes that repeat the request's target: bus, device address high and low.
+constexpr std::size_t TargetOffsets[] = {BusOffset, AddressHighOffset, AddressLowOffset};
 // One empty poll of the byte wait: a read of about 2 ms and a 10 ms pause.
 constexpr std::chrono::milliseconds PollInterval{12};
 // What one read request for a text line takes at most: 1 ms plus 1 ms per byte.
@@ -72,6 +79,7 @@ void Tmcf::OpenPort(std::uint8_t portNumber, std::uint32_t baudRate)
     }
     PortNumber = portNumber;
     BaudRate = static_cast<std::uint16_t>(baudRate);
+    m_lateRepliesOwed = 0;
     ResultCode = LinkOk;
     PortOpen = true;
     m_port->purge();
@@ -131,16 +139,20 @@ void Tmcf::exchange(Command command, std::uint8_t busAddress, const std::uint8_t
     // Only the low 8 bits count; a count of 0 there still makes one attempt
     // rather than reporting an exchange that never happened.
     const std::uint32_t attempts = std::max<std::uint32_t>(RetryCount & AttemptMask, 1);
+    std::uint32_t timedOut = 0;
     for (std::uint32_t attempt = 0; attempt < attempts; ++attempt) {
         SendFrame();
         ReceiveFrame();
         if (ResultCode == LinkOk)
             break;
+        ++timedOut;
         std::this_thread::sleep_for(PauseAfterFailedAttempt);
-        // A reply that came after the byte wait ran out must not pass for the
-        // answer to the next attempt, nor, one reply behind, to the next block.
-        PurgeBuffers();
+        DiscardLateReply();
     }
+    static_assert(std::size(TargetOffsets) == std::tuple_size_v<decltype(m_previousTarget)>);
+    for (std::size_t i = 0; i < m_previousTarget.size(); ++i)
+        m_previousTarget[i] = Request[TargetOffsets[i]];
+    m_lateRepliesOwed = timedOut;
     if (ResultCode != LinkOk)
         return;
     if (Reply[CommandOffset] != (static_cast<std::uint8_t>(command) | ReplyBit))
@@ -179,8 +191,49 @@ void Tmcf::ReceiveFrame()
         }
         std::copy_n(buffer, count, Reply.begin() + received);
         received += int(count);
+        if (received == FrameSize && isLateReplyToPreviousRequest()) {
+            // Its own reply may be right behind it: keep waiting, byte by byte as before.
+            --m_lateRepliesOwed;
+            received = 0;
+        }
     }
     ResultCode = LinkOk;
+    PurgeBuffers();
+}
+
+// A reply that came too late for the block before this one passes the reply
+// code and the checksum. Controllers repeat the request's bus and device
+// address in it, and where those differ from this request's they tell it
+// apart; only as many replies as the last block left unanswered are taken
+// for late ones, so a controller that fills those bytes otherwise is
+// affected only right after a timed-out attempt, and then costs a retry.
+bool Tmcf::isLateReplyToPreviousRequest() const
+{
+    if (m_lateRepliesOwed == 0)
+        return false;
+    bool sameAsPrevious = true;
+    bool sameAsCurrent = true;
+    for (std::size_t i = 0; i < m_previousTarget.size(); ++i) {
+        sameAsPrevious = sameAsPrevious && Reply[TargetOffsets[i]] == m_previousTarget[i];
+        sameAsCurrent = sameAsCurrent && Request[TargetOffsets[i]] == m_previousTarget[i];
+    }
+    return sameAsPrevious && !sameAsCurrent;
+}
+
+// After an attempt timed out its reply may still come: it must not pass for
+// the answer to the retry or to the next block. What comes is read and thrown
+// away until the line has been quiet for a whole byte wait, but a line that
+// keeps chattering is given up on.
+void Tmcf::DiscardLateReply()
+{
+    const std::chrono::microseconds wait = byteWait();
+    const auto giveUp = std::chrono::steady_clock::now() + MaxDiscardByteWaits * wait;
+    std::uint8_t junk[DiscardChunk];
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::microseconds>(giveUp - std::chrono::steady_clock::now());
+        if (left.count() <= 0 || m_port->read(junk, DiscardChunk, std::min(wait, left)) <= 0)
+            break;
+    }
     PurgeBuffers();
 }
 

@@ -60,6 +60,8 @@ private:
                       std::uint16_t deviceAddress);
     void SendFrame();
     void ReceiveFrame();
+    bool isLateReplyToPreviousRequest() const;
+    void DiscardLateReply();
     std::chrono::microseconds byteWait() const;
     QString portPath(std::uint8_t portNumber) const;
 
@@ -68,6 +70,10 @@ private:
     int ResultCode = LinkOk;
     std::array<std::uint8_t, FrameSize> Request{};
     std::array<std::uint8_t, FrameSize> Reply{};
+    // Bus and device address bytes of the block exchanged before this one, and
+    // how many of its replies may still be on their way (one per timed-out attempt).
+    std::array<std::uint8_t, 3> m_previousTarget{};
+    std::uint32_t m_lateRepliesOwed = 0;
     bool PortOpen = false;
     std::uint8_t PortNumber = 255;
     std::uint16_t BaudRate = 0;

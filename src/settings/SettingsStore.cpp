@@ -19,6 +19,7 @@ constexpr QChar Quote = u'"';
 constexpr QLatin1StringView HexPrefixLower("0x");
 constexpr QLatin1StringView HexPrefixUpper("0X");
 constexpr QLatin1StringView CrLf("\r\n");
+constexpr QByteArrayView Utf8ByteOrderMark("\xEF\xBB\xBF");
 constexpr int HexBase = 16;
 constexpr int DecimalBase = 10;
 
@@ -155,6 +156,23 @@ std::optional<int> parseInteger(const QString& text)
     return parseDecimal(text);
 }
 
+// A file an editor saved as UTF-8 starts with a byte order mark. What follows
+// it is read as UTF-8 where it is that, and as Windows-1251 otherwise; the next
+// write stores the file in Windows-1251 without the mark.
+QString decoded(const QByteArray& bytes)
+{
+    QByteArrayView text(bytes);
+    if (text.startsWith(Utf8ByteOrderMark)) {
+        text = text.sliced(Utf8ByteOrderMark.size());
+        QStringDecoder utf8(QStringDecoder::Utf8);
+        const QString asUtf8 = utf8.decode(text);
+        if (!utf8.hasError())
+            return asUtf8;
+    }
+    QStringDecoder decoder(FileCodec);
+    return decoder.decode(text);
+}
+
 // The whole file as decoded lines, with the line end it already uses.
 class IniText
 {
@@ -168,20 +186,23 @@ public:
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
             return std::nullopt;
-        QStringDecoder decoder(FileCodec);
-        QString text = decoder.decode(file.readAll());
+        QString text = decoded(file.readAll());
 
         IniText result;
-        if (text.contains(u'\n') && !text.contains(CrLf))
+        if (text.contains(CrLf))
+            result.m_lineEnd = CrLf;
+        else if (text.contains(u'\n'))
             result.m_lineEnd = QStringLiteral("\n");
+        else if (text.contains(u'\r'))
+            result.m_lineEnd = QStringLiteral("\r");
+        // Any of the three line ends counts, also mixed, as a text editor reads them.
+        text.replace(CrLf, QStringLiteral("\n"));
+        text.replace(u'\r', u'\n');
         if (text.endsWith(u'\n'))
             text.chop(1);
         if (text.isEmpty())
             return result;
         result.m_lines = text.split(u'\n');
-        for (QString& line : result.m_lines)
-            if (line.endsWith(u'\r'))
-                line.chop(1);
         return result;
     }
 
@@ -194,7 +215,12 @@ public:
         if (encoder.hasError())
             return false;
         QSaveFile out(path);
-        if (!out.open(QIODevice::WriteOnly))
+        // In a folder that takes no new files the replacement cannot be made
+        // beside the file; writing the file itself is still better than no write.
+        out.setDirectWriteFallback(true);
+        // Unbuffered, so that a full disk fails the write itself: a buffered
+        // write fails only inside commit(), which then still replaces the file.
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
             return false;
         if (out.write(bytes) != bytes.size()) {
             out.cancelWriting();

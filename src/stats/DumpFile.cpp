@@ -4,7 +4,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -29,6 +33,23 @@ QString safeLabel(const QString& deviceLabel)
     return label;
 }
 
+constexpr char16_t SaveError[] = u"Ошибка при сохранении файла ";
+constexpr int MaxPartialNumber = 999;
+
+// The first name for a partial dump that no file has taken yet, or empty.
+QString freePartialPath(const QString& dir, const QString& wholeName)
+{
+    const QString extension = QLatin1String(DumpFile::Extension);
+    const QString stem = dir + QLatin1Char('/') + wholeName.chopped(extension.size())
+                       + QString::fromUtf16(DumpFile::PartialSuffix);
+    for (int number = 1; number <= MaxPartialNumber; ++number) {
+        const QString path = stem + (number == 1 ? QString() : QLatin1Char('-') + QString::number(number)) + extension;
+        if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink())
+            return path;
+    }
+    return {};
+}
+
 } // namespace
 
 QString DumpFile::folder(const QString& programDir)
@@ -46,30 +67,46 @@ QString DumpFile::fileName(const QString& deviceLabel, const QDateTime& localTim
          + QLatin1String(Extension);
 }
 
-QString DumpFile::save(const QString& programDir, const QString& deviceLabel,
-                       const QDateTime& localTime, const MemoryImage& image)
+QString DumpFile::save(const QString& programDir, const QString& deviceLabel, const QDateTime& localTime,
+                       const MemoryImage& image, Content content, QString* errorText)
 {
     const QString dir = folder(programDir);
     QDir().mkpath(dir); // a failure shows when the file cannot be written
-    const QString path = dir + QLatin1Char('/') + fileName(deviceLabel, localTime);
+    const QString path = content == Content::Whole ? dir + QLatin1Char('/') + fileName(deviceLabel, localTime)
+                                                   : freePartialPath(dir, fileName(deviceLabel, localTime));
 
     // Written beside the final name and renamed over it, so a crash never
-    // leaves a truncated dump that looks complete.
+    // leaves a truncated dump that looks complete. Unbuffered, so that a full
+    // disk fails the write itself and not only the flush inside commit(),
+    // which would still put the short file in place.
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return {};
     const QByteArray bytes = image.toByteArray();
-    if (file.write(bytes) != bytes.size() || !file.commit())
-        return {};
-    return path;
+    if (!path.isEmpty() && file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) && file.write(bytes) == bytes.size()
+        && file.commit())
+        return path;
+    if (errorText) {
+        const QString reason = path.isEmpty() ? QStringLiteral("No free file name") : file.errorString();
+        *errorText = QString::fromUtf16(SaveError) + QDir::toNativeSeparators(path.isEmpty() ? dir : path)
+                   + QLatin1Char('\r') + reason;
+    }
+    return {};
 }
 
 bool DumpFile::load(const QString& path, MemoryImage& image)
 {
-    // Read-only, so a write-protected dump loads too.
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // Read-only, so a write-protected dump loads too. Opened without waiting, as
+    // the open of a FIFO would wait for a writer for ever; then only a regular
+    // file is taken.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
         return false;
+    struct stat info {};
+    QFile file;
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)
+        || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return false;
+    }
     image.load(file.read(MemoryImage::Size));
     return true;
 }

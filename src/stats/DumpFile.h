@@ -20,11 +20,23 @@ public:
     // Characters a file name cannot hold, or that would leave the folder, are replaced.
     static QString fileName(const QString& deviceLabel, const QDateTime& localTime);
 
-    // Creates the folder if needed and writes the image atomically under fileName(...).
-    // Returns the full path written, or an empty string on any failure.
-    static QString save(const QString& programDir, const QString& deviceLabel,
-                        const QDateTime& localTime, const MemoryImage& image);
+    // What a dump holds: the whole archive, or what a stopped read had fetched.
+    enum class Content { Whole, Partial };
+    // Put before the extension of a partial dump's name.
+    static constexpr const char16_t* PartialSuffix = u"-неполный";
 
-    // Opens read-only and loads up to MemoryImage::Size bytes; false if it cannot be opened.
+    // Creates the folder if needed and writes the image atomically. A whole dump
+    // goes under fileName(...) and replaces an older one of that name, which held
+    // the same archive a moment earlier. A partial dump never replaces anything:
+    // it gets PartialSuffix before the extension, then "-2", "-3" ... while a
+    // file of that name exists. Returns the full path written; on failure an
+    // empty string, with *errorText (if given) set to the message for the user:
+    // "Ошибка при сохранении файла <path>" and the system's reason on a new line.
+    static QString save(const QString& programDir, const QString& deviceLabel, const QDateTime& localTime,
+                        const MemoryImage& image, Content content = Content::Whole, QString* errorText = nullptr);
+
+    // Loads up to MemoryImage::Size bytes of a regular file, opened read-only;
+    // false if it cannot be opened or is no regular file (a FIFO, a device or a
+    // folder), which is refused without waiting on it.
     static bool load(const QString& path, MemoryImage& image);
 };

@@ -189,6 +189,17 @@ void StatisticsRead::followNewestRow(bool force)
     m_followPending = false;
 }
 
+// A dump that cannot be written is said so, after the read's own message: the
+// table is there all the same, but the user must not count on the dump.
+void StatisticsRead::saveDump(DumpFile::Content content)
+{
+    QString error;
+    if (DumpFile::save(m_host.programDir(), m_host.deviceLabel(), QDateTime::currentDateTime(), m_image, content,
+                       &error)
+            .isEmpty())
+        m_host.showMessage(error);
+}
+
 void StatisticsRead::finish()
 {
     if (m_followPending)
@@ -203,10 +214,11 @@ void StatisticsRead::finish()
     if (code != LinkOk) {
         m_host.showMessage(code == LinkBadReplyCode ? kLinkError + kShortedCable : kLinkError);
     } else {
-        if (!m_host.stopRequested())
+        const bool stopped = m_host.stopRequested();
+        if (!stopped)
             m_host.showMessage(kSuccess);
         if (!m_fileMode && m_interval.wholeArchive)
-            DumpFile::save(m_host.programDir(), m_host.deviceLabel(), QDateTime::currentDateTime(), m_image);
+            saveDump(stopped ? DumpFile::Content::Partial : DumpFile::Content::Whole);
     }
     if (!m_fileMode)
         link.ClosePort();

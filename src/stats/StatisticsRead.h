@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ArchiveRecords.h"
+#include "DumpFile.h"
 #include "MemoryImage.h"
 
 #include <QElapsedTimer>
@@ -34,6 +35,7 @@ private:
     bool fetchBlock(int slotAddress, int block, std::uint8_t* destination);
     void writeRow(const ArchiveEntry& entry);
     void followNewestRow(bool force);
+    void saveDump(DumpFile::Content content);
     void finish();
 
     StatisticsReadHost& m_host;

@@ -75,6 +75,32 @@ int StatsGrid::columnLineX(int column) const
     return viewport()->x() + columnViewportPosition(column) - TableLayout::GridLine;
 }
 
+void StatsGrid::scrollContentsBy(int dx, int dy)
+{
+    QTableView::scrollContentsBy(dx, dy);
+    if (dy != 0)
+        keepTopRowWhole();
+}
+
+void StatsGrid::updateGeometries()
+{
+    QTableView::updateGeometries();
+    keepTopRowWhole();
+}
+
+// Scrolled to the end, Qt lines the last row up with the bottom edge, which
+// leaves the top row half hidden under the header. Rows stand whole from the
+// top instead; the range already ends where the last row shows whole.
+void StatsGrid::keepTopRowWhole()
+{
+    QHeaderView* rows = verticalHeader();
+    const int top = verticalScrollBar()->value();
+    if (top >= rows->count() || rows->offset() == rows->sectionPosition(rows->logicalIndex(top)))
+        return;
+    rows->setOffsetToSectionPosition(top);
+    viewport()->update();
+}
+
 void StatsGrid::applyColumnLayout()
 {
     QHeaderView* header = horizontalHeader();

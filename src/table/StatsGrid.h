@@ -27,9 +27,12 @@ protected:
     // Draws the visible cells straight from the model: a live read scrolls the
     // grid many times a second, and the per-cell item machinery is the cost.
     void paintEvent(QPaintEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void updateGeometries() override;
 
 private:
     void applyColumnLayout();
+    void keepTopRowWhole();
 
     StatsTableModel* m_model = nullptr;
 };

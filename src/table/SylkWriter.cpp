@@ -220,7 +220,10 @@ bool SylkWriter::writeFile(const QString& path, const QByteArray& bytes, QString
 {
     const QString fullPath = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
     QSaveFile file(path);
-    bool written = file.open(QIODevice::WriteOnly);
+    // Unbuffered, so that a full disk fails the write itself, with its reason:
+    // buffered, a small file failed only inside commit(), which then still put
+    // the empty file in place of the old one.
+    bool written = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
     written = written && file.write(bytes) == bytes.size();
     if (written && file.commit())
         return true;

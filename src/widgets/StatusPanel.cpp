@@ -6,12 +6,15 @@
 
 #include <QLabel>
 #include <QPainter>
+#include <algorithm>
 #include <QProgressBar>
 #include <qdrawutil.h>
 
 namespace {
+constexpr int BorderWidth = 1;
 constexpr int BevelWidth = 2;
 constexpr int LabelPixelSize = 16;
+const QRect LabelPlace(49, 14, 179, 18);
 } // namespace
 
 StatusPanel::StatusPanel(QWidget* parent)
@@ -34,9 +37,19 @@ StatusPanel::StatusPanel(QWidget* parent)
 
     Label1 = new QLabel(QStringLiteral("Чтение Статистики"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setGeometry(49, 14, 179, 18);
+    Label1->setGeometry(LabelPlace);
     Label1->setAlignment(Qt::AlignCenter);
+    Label1->setTextFormat(Qt::PlainText);
     Label1->setFont(AppFont::verdana(LabelPixelSize, true));
+}
+
+void StatusPanel::setText(const QString& text)
+{
+    Label1->setText(text);
+    const int innerLeft = BorderWidth + 2 * BevelWidth;
+    const int width = std::clamp(Label1->fontMetrics().horizontalAdvance(text), LabelPlace.width(),
+                                 LabelPlace.right() + 1 - innerLeft);
+    Label1->setGeometry(LabelPlace.right() + 1 - width, LabelPlace.y(), width, LabelPlace.height());
 }
 
 // A single-line border, then a raised outer and a lowered inner bevel.

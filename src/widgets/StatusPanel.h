@@ -16,6 +16,11 @@ public:
 
     explicit StatusPanel(QWidget* parent = nullptr);
 
+    // Sets Label1's text. A text wider than the label's place beside the
+    // animation takes room to the left, as far as the bevel, and stays centred
+    // in that room, so that it is never cut off.
+    void setText(const QString& text);
+
     BusyAnimation* Anima1 = nullptr;
     QProgressBar* PBar = nullptr;
     QLabel* Label1 = nullptr;

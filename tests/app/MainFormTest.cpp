@@ -3,6 +3,7 @@
 #include "ColumnGroupBand.h"
 #include "IntSpinBox.h"
 #include "MessageCapture.h"
+#include "ModalDriver.h"
 #include "SettingsStore.h"
 #include "StatsGrid.h"
 #include "StatsTableModel.h"
@@ -160,6 +161,50 @@ TEST_F(MainFormTest, RefusedSettingsWriteIsReportedWithThePath)
     EXPECT_EQ(messages.shown().front().icon, MessageBox::Icon::Error);
 }
 
+// Showing the error box takes the focus from the address field, and leaving the
+// field brings 500 into range and writes again: that used to stack a second box.
+TEST_F(MainFormTest, OneRefusedWriteRaisesOneBox)
+{
+    MessageBox::setRecorder({}); // real boxes: the focus they take is the point
+    open(dir.programDir() + "missing/");
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
+    QApplication::setActiveWindow(form);
+    form->FSEI_BusAddr->setFocus();
+    QTest::keyClick(form->FSEI_BusAddr, Qt::Key_A, Qt::ControlModifier);
+
+    int boxes = 0;
+    std::function<void(QWidget*)> answer = [&](QWidget* box) {
+        ++boxes;
+        ModalDriver::whenModal(answer, 3000);
+        box->close();
+    };
+    ModalDriver::whenModal(answer, 3000);
+    for (const char key : QByteArray("500")) {
+        // Back from the box, the window is active again with the field in focus.
+        QApplication::setActiveWindow(form);
+        form->FSEI_BusAddr->setFocus();
+        const int before = boxes;
+        QTest::keyClick(form->FSEI_BusAddr, key);
+        EXPECT_EQ(boxes - before, 1) << "after typing " << key;
+    }
+    EXPECT_EQ(form->FSEI_BusAddr->value(), 127);
+}
+
+TEST_F(MainFormTest, StatusTextsAreNeverCutOff)
+{
+    openAndShow();
+    const QRect inside = form->Panel1->rect().adjusted(5, 5, -5, -5);
+    const QString texts[] = {"Поиск прибора", "Чтение настроек: 91%", "Чтение статистики", "Сортировка"};
+    for (const QString& text : texts) {
+        form->setStatusText(text);
+        EXPECT_EQ(form->Label1->text(), text);
+        EXPECT_GE(form->Label1->width(), form->Label1->fontMetrics().horizontalAdvance(text)) << text.toStdString();
+        EXPECT_TRUE(inside.contains(form->Label1->geometry())) << text.toStdString();
+        EXPECT_EQ(form->Label1->alignment(), Qt::AlignCenter);
+    }
+}
+
 TEST_F(MainFormTest, StatusPanelStaysCentredAndWindowKeepsItsMinimum)
 {
     openAndShow();
@@ -183,6 +228,8 @@ TEST_F(MainFormTest, BandLinesUpWithColumnTwo)
         + form->Grid1->columnViewportPosition(2);
     EXPECT_EQ(form->Image1->x() + 1, columnTwoLeft);
     EXPECT_EQ(form->Image1->x(), 127);
+    EXPECT_EQ(form->L_Title1->geometry(), QRect(130, 55, 212, 13));
+    EXPECT_EQ(form->L_Title2->geometry(), QRect(347, 55, 212, 13));
     // Every visible column fits at the minimum width: no sideways scrolling.
     form->resize(590, 300);
     QApplication::processEvents();

@@ -7,7 +7,12 @@
 #include <QElapsedTimer>
 #include <QThread>
 #include <array>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <functional>
+#include <future>
 #include <gtest/gtest.h>
 
 // A link in a temporary program folder whose ports/COM1 leads to a running
@@ -64,6 +69,39 @@ public:
 
     // Bytes a pty write has put in flight reach the other side a moment later.
     static void settle() { QThread::msleep(50); }
+
+    struct CallCost
+    {
+        std::chrono::milliseconds wall;
+        std::chrono::milliseconds cpu; // of the thread that made the call
+    };
+
+    // Runs a link call on a thread of its own and measures it. A call still
+    // running after `limit` cannot be abandoned, since it holds the link, so the
+    // test program ends there with a failure instead of hanging.
+    static CallCost costOf(const std::function<void()>& call, std::chrono::milliseconds limit)
+    {
+        auto done = std::async(std::launch::async, [&call] {
+            const auto start = std::chrono::steady_clock::now();
+            call();
+            return CallCost{std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start),
+                            threadCpuTime()};
+        });
+        if (done.wait_for(limit) != std::future_status::ready) {
+            ADD_FAILURE() << "the link call did not return within " << limit.count() << " ms";
+            std::fflush(nullptr);
+            std::_Exit(EXIT_FAILURE);
+        }
+        return done.get();
+    }
+
+    static std::chrono::milliseconds threadCpuTime()
+    {
+        timespec used{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &used);
+        return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::seconds(used.tv_sec)
+                                                                     + std::chrono::nanoseconds(used.tv_nsec));
+    }
 
 protected:
     void SetUp() override

@@ -1,6 +1,7 @@
 #include "LinkFixture.h"
 
 #include <QFile>
+#include <thread>
 
 namespace {
 
@@ -115,20 +116,127 @@ TEST_F(TmcfTest, LostRepliesAreRetriedUntilOneArrives)
     EXPECT_EQ(controller.requestLog(), expected);
 }
 
-TEST_F(TmcfTest, LateRepliesNeverPassForAnotherBlock)
+struct LateReplyCase
 {
+    const char* name;
+    ControllerFaults faults;
+    int baudRate;
+};
+
+void PrintTo(const LateReplyCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class TmcfLateReplyTest : public LinkFixture, public ::testing::WithParamInterface<LateReplyCase>
+{
+};
+
+// A reply that comes after its byte wait passes the reply code and the checksum.
+// Whatever the timing, a block either comes back right or the exchange ends
+// with a code, which ends a read; wrong data with code 0 never comes. (A purge
+// that cuts a late reply streaming in at 9600 baud can leave the next frame
+// misaligned, which ends with code 10 or 5.)
+TEST_P(TmcfLateReplyTest, LateRepliesNeverPassForAnotherBlock)
+{
+    const LateReplyCase& c = GetParam();
     openLink();
-    // Each reply comes after the byte wait (3 polls) but within the pause before the next attempt.
-    link.ByteWaitCount = 2;
-    controller.setFaults({.replyDelayMs = 70});
-    for (std::uint16_t address = 4096; address < 4096 + 4 * 8; address += 8) {
+    controller.setBaudRate(c.baudRate);
+    controller.setFaults(c.faults);
+    constexpr int Blocks = 8;
+    int delivered = 0;
+    for (; delivered < Blocks; ++delivered) {
+        const auto address = std::uint16_t(4096 + 8 * delivered);
         Block data{};
         link.ReadBlock(Bus, data.data(), address);
-        if (link.LastError() == LinkOk)
-            EXPECT_EQ(data, imageBlock(patternImage(), address)) << address;
-        else
-            EXPECT_EQ(link.LastError(), LinkNoReply) << address;
+        if (link.LastError() != LinkOk)
+            break;
+        EXPECT_EQ(data, imageBlock(patternImage(), address)) << "block " << delivered;
     }
+    // The fault did strike: some attempt timed out and was repeated.
+    EXPECT_GT(controller.requestLog().size(), delivered) << "delivered " << delivered;
+}
+
+// Byte wait 72 ms, then the 100 ms pause and a quiet byte wait before a retry;
+// at 9600 baud a frame takes 14.6 ms on the line.
+INSTANTIATE_TEST_SUITE_P(
+    Timings, TmcfLateReplyTest,
+    ::testing::Values(
+        // Lands while the retry waits: the retry takes it, and the retry's own
+        // reply comes while the next block waits.
+        LateReplyCase{"ReplyHeldUntilTheRetry", {.heldReply = 3}, 9600},
+        // Lands just after the pause, where a purge alone would let the retry
+        // take it and leave the retry's reply to the next block.
+        LateReplyCase{"ReplyLateIntoTheQuietWait", {.lateReply = 3, .lateReplyMs = 190}, 9600},
+        LateReplyCase{"ReplyLateIntoTheQuietWaitWithoutTargetBytes",
+                      {.zeroTarget = true, .lateReply = 3, .lateReplyMs = 190}, 9600},
+        LateReplyCase{"ReplyLateIntoTheRetry", {.lateReply = 3, .lateReplyMs = 250}, 9600},
+        LateReplyCase{"EveryThirdReplyLate", {.lateReplyEveryNth = 3, .lateReplyMs = 250}, 9600},
+        LateReplyCase{"EveryReplyLate", {.replyDelayMs = 200}, 9600},
+        LateReplyCase{"EveryReplyLateOnAnUnpacedLine", {.replyDelayMs = 90}, 0}),
+    [](const auto& testParam) { return std::string(testParam.param.name); });
+
+// Late replies are told apart by the bus and device address a reply repeats;
+// a controller that leaves those bytes zero must still work on every bus.
+TEST_F(TmcfTest, RepliesWithoutTargetBytesAreTakenOnBusZero)
+{
+    openLink();
+    controller.setBusAddress(0);
+    controller.setFaults({.zeroTarget = true});
+    for (const int address : {0, 8, 16, 4096}) {
+        Block data{};
+        link.ReadBlock(0, data.data(), std::uint16_t(address));
+        EXPECT_EQ(link.LastError(), LinkOk) << address;
+        EXPECT_EQ(data, imageBlock(patternImage(), address < 768 ? 65536 + address : address)) << address;
+    }
+    EXPECT_EQ(controller.requestLog().size(), 4);
+}
+
+// The other end going away mid-exchange (controller ended, adapter pulled)
+// leaves a line that reads empty and polls readable at once, for ever.
+TEST_F(TmcfTest, LineThatHangsUpMidExchangeGivesNoReplyWithoutSpinning)
+{
+    openLink();
+    controller.setFaults({.silentFromRequest = 1});
+    std::thread hangUp([this] {
+        if (controller.waitForRequestLog(1, 5000))
+            controller.stop();
+    });
+    Block data = Untouched;
+    const CallCost cost = costOf([&] { link.ReadBlock(Bus, data.data(), 4096); }, std::chrono::seconds(10));
+    hangUp.join();
+
+    EXPECT_EQ(link.LastError(), LinkNoReply);
+    EXPECT_EQ(data, Untouched);
+    // Each attempt: its byte wait, the pause, and a quiet byte wait before the next one.
+    const auto byteWait = std::chrono::milliseconds((DirectByteWaitCount + 1) * 12);
+    EXPECT_LT(cost.wall, DirectRetryCount * (2 * byteWait + std::chrono::milliseconds(100)) + std::chrono::seconds(1));
+    EXPECT_LT(cost.cpu * 4, cost.wall) << "cpu " << cost.cpu.count() << " ms of " << cost.wall.count() << " ms";
+    link.ClosePort();
+
+    // Once the device is back the port opens and works again.
+    VirtualController back(patternImage(), Bus);
+    ASSERT_TRUE(back.start());
+    ASSERT_TRUE(back.linkAs(dir.programDir(), 1));
+    openLink();
+    link.ReadBlock(Bus, data.data(), 4096);
+    EXPECT_EQ(link.LastError(), LinkOk);
+    EXPECT_EQ(data, imageBlock(patternImage(), 4096));
+}
+
+TEST_F(TmcfTest, ReceiveTextAfterTheLineHungUpReturnsNothingWithoutSpinning)
+{
+    openLink();
+    link.SendText("ATZ");
+    ASSERT_TRUE(eventually([&] { return controller.receivedBytes() == "ATZ\r"; }));
+    controller.stop();
+    QString text = QStringLiteral("unset");
+    const CallCost cost = costOf([&] { text = link.ReceiveText(); }, std::chrono::seconds(10));
+
+    EXPECT_EQ(text, QString());
+    EXPECT_EQ(link.LastError(), LinkOk);
+    EXPECT_LT(cost.wall, std::chrono::seconds(1));
+    EXPECT_LT(cost.cpu * 4, cost.wall) << "cpu " << cost.cpu.count() << " ms of " << cost.wall.count() << " ms";
 }
 
 TEST_F(TmcfTest, BytesAfterTheFourteenthArePurged)

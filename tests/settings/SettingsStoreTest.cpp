@@ -1,10 +1,14 @@
 #include "SettingsStore.h"
+#include "SmallFileSystem.h"
 #include "TempDir.h"
 
 #include <QDir>
 #include <QSignalSpy>
 #include <QStringEncoder>
 #include <gtest/gtest.h>
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace {
 
@@ -159,6 +163,38 @@ TEST_F(SettingsStoreTest, CyrillicRoundTripsInWindows1251)
     EXPECT_EQ(store.keys("Phones"), QStringList{number});
 }
 
+// A file saved by an editor: a UTF-8 byte order mark in front, or old Mac line
+// ends. Either used to hide [Hardware] and make the next write add a second one.
+TEST_F(SettingsStoreTest, ByteOrderMarkAndCarriageReturnLineEndsAreRead)
+{
+    const QByteArray mark = "\xEF\xBB\xBF";
+    const QByteArray officeUtf8 = "\xD0\x9E\xD1\x84\xD0\xB8\xD1\x81"; // "Офис"
+    const QByteArray office1251 = "\xCE\xF4\xE8\xF1";
+    const struct
+    {
+        const char* name;
+        QByteArray file;
+        QByteArray afterWrite;
+    } cases[] = {
+        {"UTF-8 with its mark", mark + crlf("[Hardware]\nComPort=3\n[Phones]\n123=") + officeUtf8 + "\r\n",
+         crlf("[Hardware]\nComPort=3\nBusAddr=5\n[Phones]\n123=") + office1251 + "\r\n"},
+        {"Windows-1251 behind a mark", mark + crlf("[Hardware]\nComPort=3\n[Phones]\n123=") + office1251 + "\r\n",
+         crlf("[Hardware]\nComPort=3\nBusAddr=5\n[Phones]\n123=") + office1251 + "\r\n"},
+        {"CR line ends", "[Hardware]\rComPort=3\r[Phones]\r123=" + office1251 + "\r",
+         "[Hardware]\rComPort=3\rBusAddr=5\r[Phones]\r123=" + office1251 + "\r"},
+        {"mark, CR and no last line end", mark + "[Hardware]\rComPort=3\r[Phones]\r123=" + officeUtf8,
+         "[Hardware]\rComPort=3\rBusAddr=5\r[Phones]\r123=" + office1251 + "\r"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeIni(c.file);
+        EXPECT_EQ(store.readInteger("Hardware", "ComPort", 1), 3);
+        EXPECT_EQ(store.readText("Phones", "123", {}), QStringLiteral("Офис"));
+        ASSERT_TRUE(store.writeInteger("Hardware", "BusAddr", 5));
+        EXPECT_EQ(ini(), c.afterWrite);
+    }
+}
+
 TEST_F(SettingsStoreTest, ValuesThatReadersWouldTrimOrUnquoteReadBackExactly)
 {
     const QString values[] = {"  padded  ", "\"quoted\"", "\"", "\"\"", "", "a=b;c", "x \"y\" z", "[NotASection]"};
@@ -246,6 +282,87 @@ TEST_F(SettingsStoreTest, HostileNamesAndValuesAreRefusedAndCannotInject)
     EXPECT_EQ(store.keys("Hardware"), QStringList{"ComPort"});
     EXPECT_TRUE(store.keys("Evil").isEmpty());
     EXPECT_EQ(store.readInteger("Hardware", "ComPort", 0), 3);
+}
+
+// Picking a port on a full disk used to leave Settings.ini empty, reporting nothing.
+TEST_F(SettingsStoreTest, FullDiskKeepsTheOldFileAndReportsTheWrite)
+{
+    const SmallFileSystem disk(dir.filePath("disk"));
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.reason().toStdString();
+    const QString path = disk.filePath(IniName);
+    const QByteArray original = crlf("[Hardware]\nComPort=1\nBusAddr=5\nDirectRepeat=3\nDirectTimeout=50\n"
+                                     "[Modem]\nInitString=AT&F\nPulseDial=0\n[Phones]\n123=A\n456=B\n");
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(original), original.size());
+    }
+    ASSERT_TRUE(disk.fill());
+
+    SettingsStore full(path);
+    QSignalSpy failures(&full, &SettingsStore::writeFailed);
+    EXPECT_FALSE(full.writeInteger("Hardware", "ComPort", 3));
+    ASSERT_EQ(failures.count(), 1);
+    EXPECT_EQ(failures.at(0).at(0).toString(), "Unable to write to " + path);
+    QFile kept(path);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), original);
+    EXPECT_EQ(QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files), QStringList{IniName});
+}
+
+// Root passes permission bits through its capability to override them. Without
+// it, for the calling thread only, a folder of mode 0555 takes no new file,
+// for root as for anybody.
+class WithoutPermissionOverride
+{
+public:
+    WithoutPermissionOverride()
+    {
+        if (syscall(SYS_capget, &m_header, m_saved) != 0)
+            return;
+        __user_cap_data_struct reduced[2] = {m_saved[0], m_saved[1]};
+        for (const int capability : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER})
+            reduced[0].effective &= ~(1u << capability);
+        m_active = syscall(SYS_capset, &m_header, reduced) == 0;
+    }
+    ~WithoutPermissionOverride()
+    {
+        if (m_active)
+            syscall(SYS_capset, &m_header, m_saved);
+    }
+    WithoutPermissionOverride(const WithoutPermissionOverride&) = delete;
+    WithoutPermissionOverride& operator=(const WithoutPermissionOverride&) = delete;
+
+    bool active() const { return m_active; }
+
+private:
+    __user_cap_header_struct m_header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct m_saved[2]{};
+    bool m_active = false;
+};
+
+// The safe replace needs a new file beside Settings.ini; where the folder takes
+// none, a writable file is written in place rather than not at all.
+TEST_F(SettingsStoreTest, WritableFileInAFolderThatTakesNoNewFilesIsWrittenInPlace)
+{
+    writeIni(crlf("[Hardware]\nComPort=1\n"));
+    const QFile::Permissions open = QFile::permissions(dir.programDir());
+    ASSERT_TRUE(QFile::setPermissions(dir.programDir(), QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup
+                                                            | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther));
+    bool written = false;
+    bool folderRefused = false;
+    {
+        const WithoutPermissionOverride withoutOverride;
+        folderRefused = !QFile(dir.filePath("probe")).open(QIODevice::WriteOnly);
+        if (withoutOverride.active() && folderRefused)
+            written = store.writeInteger("Hardware", "ComPort", 3);
+    }
+    QFile::setPermissions(dir.programDir(), open);
+    if (!folderRefused)
+        GTEST_SKIP() << "this process cannot be kept out of a read-only folder";
+    EXPECT_TRUE(written);
+    EXPECT_EQ(ini(), crlf("[Hardware]\nComPort=3\n"));
 }
 
 TEST_F(SettingsStoreTest, WriteReplacesTheFileWholeAndLeavesNoTemporaryFiles)

@@ -1,5 +1,6 @@
 #include "DumpFile.h"
 #include "MemoryImage.h"
+#include "SmallFileSystem.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -8,7 +9,11 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <chrono>
+#include <fcntl.h>
+#include <future>
 #include <sys/inotify.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -92,6 +97,74 @@ TEST(DumpFile, SameNameIsReplacedNotOverwritten)
     EXPECT_EQ(dataFiles(dir), QStringList { "№1-2008-04-22@14-05.zls" });
 }
 
+// A stopped read's dump used to take the name of a whole dump saved in the same
+// minute, and replace it.
+TEST(DumpFile, PartialDumpNeverReplacesAnExistingDump)
+{
+    TempDir dir;
+    MemoryImage whole;
+    whole.load(pattern(MemoryImage::Size));
+    const QString wholePath = DumpFile::save(dir.programDir(), "№1", Example, whole);
+    ASSERT_EQ(wholePath, dir.programDir() + "Data/№1-2008-04-22@14-05.zls");
+
+    QStringList partialPaths;
+    for (int stop = 1; stop <= 3; ++stop) {
+        MemoryImage partial;
+        partial.load(QByteArray(stop * 1000, char(stop)));
+        partialPaths << DumpFile::save(dir.programDir(), "№1", Example, partial, DumpFile::Content::Partial);
+        EXPECT_EQ(dir.readFile(partialPaths.last().mid(dir.programDir().size())), partial.toByteArray());
+    }
+    EXPECT_EQ(partialPaths, QStringList({dir.programDir() + "Data/№1-2008-04-22@14-05-неполный.zls",
+                                         dir.programDir() + "Data/№1-2008-04-22@14-05-неполный-2.zls",
+                                         dir.programDir() + "Data/№1-2008-04-22@14-05-неполный-3.zls"}));
+    EXPECT_EQ(dir.readFile("Data/№1-2008-04-22@14-05.zls"), pattern(MemoryImage::Size));
+    EXPECT_EQ(dataFiles(dir).size(), 4);
+}
+
+TEST(DumpFile, FullDiskFailsWithTheReasonAndKeepsTheOldDump)
+{
+    TempDir dir;
+    const SmallFileSystem disk(dir.filePath("program"));
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.reason().toStdString();
+    const QString programDir = disk.filePath(QString());
+    ASSERT_TRUE(QDir().mkpath(programDir + "Data"));
+    const QString path = programDir + "Data/№1-2008-04-22@14-05.zls";
+    {
+        QFile old(path);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old");
+    }
+    ASSERT_TRUE(disk.fill());
+
+    QString error;
+    EXPECT_EQ(DumpFile::save(programDir, "№1", Example, MemoryImage(), DumpFile::Content::Whole, &error), QString());
+    EXPECT_EQ(error, "Ошибка при сохранении файла " + path + "\rNo space left on device");
+    QFile old(path);
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), QByteArray("old"));
+    EXPECT_EQ(QDir(programDir + "Data").entryList(QDir::Files), QStringList{"№1-2008-04-22@14-05.zls"});
+}
+
+// Opening a FIFO for reading waits for a writer: the program froze there.
+TEST(DumpFile, FifoOrDeviceIsRefusedWithoutWaiting)
+{
+    TempDir dir;
+    const QString fifo = dir.filePath("pipe.zls");
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    for (const QString& path : {fifo, QStringLiteral("/dev/zero")}) {
+        SCOPED_TRACE(path.toStdString());
+        MemoryImage image;
+        auto loading = std::async(std::launch::async, [&] { return DumpFile::load(path, image); });
+        if (loading.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+            ADD_FAILURE() << "the load waits on the file";
+            // A writer lets the waiting open go on, so the test can end.
+            ::close(::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK));
+        }
+        EXPECT_FALSE(loading.get());
+    }
+}
+
 TEST(DumpFile, LoadTakesAtMostTheImageSize)
 {
     for (const int size : { 0, 1000, MemoryImage::Size, MemoryImage::Size + 4096 }) {
@@ -153,11 +226,16 @@ TEST(DumpFile, UnopenableFileGivesFalse)
     }
 }
 
-TEST(DumpFile, SaveWhereDataIsAFileFailsQuietly)
+TEST(DumpFile, SaveWhereDataIsAFileFailsWithTheReason)
 {
     TempDir dir;
     dir.writeFile("Data", "not a folder");
-    EXPECT_EQ(DumpFile::save(dir.programDir(), "№1", Example, MemoryImage()), QString());
+    QString error;
+    EXPECT_EQ(DumpFile::save(dir.programDir(), "№1", Example, MemoryImage(), DumpFile::Content::Whole, &error),
+              QString());
+    EXPECT_TRUE(error.startsWith("Ошибка при сохранении файла " + dir.programDir() + "Data/№1-2008-04-22@14-05.zls\r"))
+        << error.toStdString();
+    EXPECT_GT(error.size(), error.indexOf('\r') + 1) << "no reason given";
     EXPECT_EQ(dir.readFile("Data"), QByteArray("not a folder"));
 }
 

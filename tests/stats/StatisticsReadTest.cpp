@@ -26,8 +26,14 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
+#include <atomic>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -120,12 +126,37 @@ protected:
         return QDir(dir.filePath("Data")).entryList({"*.zls"}, QDir::Files);
     }
 
+    // Answers the file dialog of a read started with Shift held, with `path`.
+    void answerFileDialogWith(const QString& path)
+    {
+        ShiftKey::setOverride(true);
+        // The dialog may still be listing its folder when it comes up; answer it
+        // until it has taken the file.
+        m_fileAnswer = [this, path](QWidget* modal) {
+            if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+                dialogFolder = dialog->directory().absolutePath();
+                // Typed as a user would: selectFile() leaves a focused name field alone.
+                dialog->findChild<QLineEdit*>("fileNameEdit")->setText(path);
+                QMetaObject::invokeMethod(dialog, "accept");
+            } else {
+                modal->close();
+            }
+            if (QApplication::activeModalWidget())
+                ModalDriver::whenModal(m_fileAnswer);
+        };
+        ModalDriver::whenModal(m_fileAnswer);
+    }
+
     QByteArray image;
     TempDir dir;
     MessageCapture messages;
     std::unique_ptr<VirtualController> controller;
     std::unique_ptr<AppWindows> windows;
     TMainForm* form = nullptr;
+    QString dialogFolder; // where the file dialog opened
+
+private:
+    std::function<void(QWidget*)> m_fileAnswer;
 };
 
 TEST_F(StatisticsReadTest, WholeReadFillsTheTableAndKeepsADump)
@@ -293,31 +324,118 @@ TEST_F(StatisticsReadTest, FileModeLoadsADumpWithoutThePort)
 {
     dir.writeFile("Data/saved.zls", image);
     openWindows();
-    ShiftKey::setOverride(true);
-    QString initialFolder;
-    // The dialog may still be listing its folder when it comes up; answer it
-    // until it has taken the file.
-    std::function<void(QWidget*)> answer = [&](QWidget* modal) {
-        if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
-            initialFolder = dialog->directory().absolutePath();
-            // Typed as a user would: selectFile() leaves a focused name field alone.
-            dialog->findChild<QLineEdit*>("fileNameEdit")->setText(dir.filePath("Data/saved.zls"));
-            QMetaObject::invokeMethod(dialog, "accept");
-        } else {
-            modal->close();
-        }
-        if (QApplication::activeModalWidget())
-            ModalDriver::whenModal(answer);
-    };
-    ModalDriver::whenModal(answer);
+    answerFileDialogWith(dir.filePath("Data/saved.zls"));
     form->FB_Read->click();
 
     EXPECT_EQ(messages.texts(), QStringList({kSuccess}));
-    EXPECT_EQ(initialFolder, QDir(dir.filePath("Data")).absolutePath());
+    EXPECT_EQ(dialogFolder, QDir(dir.filePath("Data")).absolutePath());
     EXPECT_EQ(tableRows(form->table()), expectedRows(image, ReadInterval {}, Archive::SlotCount));
     EXPECT_EQ(form->L_DevNum->text(), QString("№") + QString::fromLatin1(ImageGenerator().deviceNumber()));
     EXPECT_FALSE(form->link().isPortOpen());
     EXPECT_EQ(dumps(), QStringList({"saved.zls"}));
+}
+
+TEST_F(StatisticsReadTest, StoppedReadKeepsTheWholeDumpOfTheSameMinute)
+{
+    startController();
+    readLive();
+    ASSERT_EQ(dumps().size(), 1);
+    const QString whole = dumps().front();
+    const QByteArray wholeBytes = dir.readFile("Data/" + whole);
+
+    controller->setRequestObserver([this](const RequestLogEntry& entry) {
+        if (entry.address == Archive::slotAddress(10))
+            QMetaObject::invokeMethod(form->FB_Stop, "click", Qt::QueuedConnection);
+    });
+    readLive();
+    ASSERT_EQ(dumps().size(), 2);
+    EXPECT_EQ(dir.readFile("Data/" + whole), wholeBytes);
+    const QString partial = dumps().filter("неполный").value(0);
+    EXPECT_EQ(partial, whole.chopped(4) + "-неполный.zls");
+    EXPECT_EQ(dir.readFile("Data/" + partial).mid(Archive::slotAddress(11), Archive::SlotSize),
+              QByteArray(Archive::SlotSize, '\0'));
+}
+
+TEST_F(StatisticsReadTest, DumpThatCannotBeSavedIsReportedAfterTheSuccess)
+{
+    dir.writeFile("Data", "a file where the folder should be");
+    startController();
+    readLive();
+
+    const QString label = form->L_DevNum->text();
+    ASSERT_EQ(messages.texts().size(), 2);
+    EXPECT_EQ(messages.texts()[0], kSuccess);
+    EXPECT_TRUE(messages.texts()[1].startsWith("Ошибка при сохранении файла " + dir.programDir() + "Data/" + label))
+        << messages.texts()[1].toStdString();
+    EXPECT_TRUE(messages.texts()[1].endsWith(".zls\rNot a directory")) << messages.texts()[1].toStdString();
+    EXPECT_EQ(tableRows(form->table()), expectedRows(image, ReadInterval {}, Archive::SlotCount));
+}
+
+// Closing the window used to hide it and leave the read running unseen for
+// minutes, holding the port, before it saved a whole dump and the program ended.
+TEST_F(StatisticsReadTest, ClosingTheWindowDuringAReadStopsItAndEndsTheProgram)
+{
+    startController();
+    controller->setRequestObserver([this](const RequestLogEntry& entry) {
+        if (entry.address == Archive::slotAddress(10))
+            QMetaObject::invokeMethod(form, "close", Qt::QueuedConnection);
+    });
+    QTimer::singleShot(0, form, [this] { readLive(); });
+    QTimer::singleShot(60000, form, [] { QCoreApplication::exit(1); }); // a guard, never reached
+    EXPECT_EQ(QApplication::exec(), 0);
+
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_TRUE(messages.texts().isEmpty());
+    EXPECT_LT(controller->requestLog().size(), kConfigBlocks + 4 * 20);
+    EXPECT_TRUE(form->StopRequested);
+    EXPECT_EQ(dumps().filter("неполный").size(), 1);
+    EXPECT_FALSE(form->link().isPortOpen());
+    EXPECT_TRUE(ModalDriver::waitUntil([&] { return controller->receivedBytes().endsWith("+++ATZ\r"); }));
+}
+
+TEST_F(StatisticsReadTest, DeviceBytesAreShownAsPlainText)
+{
+    image.replace(MemoryImage::ConfigOffset, 8, "<u>1</u>");
+    startController();
+    ControllerFaults faults;
+    faults.silentFromAddress = Archive::FirstSlotAddress; // ends the read right after identifying
+    controller->setFaults(faults);
+    useShortTimeouts();
+    readLive();
+
+    EXPECT_EQ(messages.texts(), QStringList({kLinkError}));
+    EXPECT_EQ(form->L_DevNum->text(), "№<u>1</u>");
+    for (const QLabel* label : {form->L_DevNum, form->L_Title1, form->L_Title2, form->Label1})
+        EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->objectName().toStdString();
+}
+
+// Opening a FIFO waits for a writer: the window froze in that open.
+TEST_F(StatisticsReadTest, FileModeRefusesWhatIsNoRegularFile)
+{
+    const QString fifo = dir.filePath("Data/pipe.zls");
+    QDir().mkpath(dir.filePath("Data"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    openWindows();
+    form->table().setCell(1, 1, "01.01.08 00:00");
+    // Should the open wait after all, a writer lets it go on, so the test ends.
+    std::atomic<bool> readEnded = false;
+    std::thread unblocker([&] {
+        for (int waited = 0; !readEnded && waited < 10000; waited += 10)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (!readEnded)
+            ::close(::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK));
+    });
+    answerFileDialogWith(fifo);
+    QElapsedTimer clock;
+    clock.start();
+    form->FB_Read->click();
+    readEnded = true;
+    unblocker.join();
+
+    EXPECT_LT(clock.elapsed(), 10000) << "the read waited on the FIFO";
+    EXPECT_EQ(messages.texts(), QStringList({"Ошибка при открытии файла " + fifo}));
+    EXPECT_EQ(form->table().cell(1, 1), "01.01.08 00:00");
+    EXPECT_TRUE(form->L_DevNum->text().isEmpty());
 }
 
 TEST_F(StatisticsReadTest, ShortDeviceNumberAndUnknownCircuitKind)

@@ -115,6 +115,23 @@ TEST_F(StatsGridTest, TopRowCountsTheHeaderAsRowZero)
     EXPECT_EQ(grid.topRow(), 1);
 }
 
+// Scrolled to the end, the top row used to be half hidden under the header.
+TEST_F(StatsGridTest, RowsStandWholeAtTheEndOfTheTable)
+{
+    model.setTableRowCount(300);
+    for (const int height : {200, 213, 190}) {
+        grid.resize(600, height);
+        grid.setTopRow(model.tableRowCount()); // as a read that ends at the bottom does
+        QApplication::processEvents();
+        const int viewHeight = grid.viewport()->height();
+        ASSERT_NE(viewHeight % grid.rowHeight(0), 0) << "the case needs a part row of room";
+        EXPECT_EQ(grid.rowViewportPosition(grid.rowAt(0)), 0) << height;
+        const int last = model.rowCount() - 1;
+        EXPECT_LE(grid.rowViewportPosition(last) + grid.rowHeight(last), viewHeight) << height;
+        EXPECT_EQ(grid.topRow() - 1, grid.rowAt(0)) << height;
+    }
+}
+
 TEST(StatsTableModel, RowOperationsAndDateSort)
 {
     StatsTableModel model;

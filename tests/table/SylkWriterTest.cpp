@@ -1,5 +1,6 @@
 #include "SylkTestTable.h"
 #include "SylkWriter.h"
+#include "SmallFileSystem.h"
 #include "TempDir.h"
 
 #include <QDir>
@@ -299,6 +300,27 @@ private:
     rlimit m_saved{};
     void (*m_oldHandler)(int) = nullptr;
 };
+
+// A small export used to fail only at the flush inside the commit, which still
+// replaced the file: an empty data.slk, opened as if all were well.
+TEST(SylkWriter, FullDiskGivesTheSystemsReasonAndKeepsTheOldFile)
+{
+    TempDir dir;
+    const SmallFileSystem disk(dir.filePath("disk"));
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.reason().toStdString();
+    const QString path = disk.filePath("data.slk");
+    QString error;
+    ASSERT_TRUE(SylkWriter::writeFile(path, "old", &error));
+    ASSERT_TRUE(disk.fill());
+
+    EXPECT_FALSE(SylkWriter::writeFile(path, "ID;PWXL;N;E\r\nE\r\n", &error));
+    EXPECT_EQ(error, "Cannot create file \"" + path + "\". No space left on device");
+    QFile old(path);
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), QByteArray("old"));
+    EXPECT_EQ(QDir(disk.filePath(QString())).entryList(QDir::Files), QStringList{"data.slk"});
+}
 
 TEST(SylkWriter, FailedWriteIsNotSuccessAndKeepsTheOldFile)
 {

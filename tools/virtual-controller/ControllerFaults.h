@@ -13,5 +13,12 @@ struct ControllerFaults
     bool badChecksum = false;   // the reply's checksum is off by one
     bool echoRequest = false;   // sends the request back unchanged, as a shorted cable does
     int extraBytes = 0;         // junk bytes sent right after each reply
+    bool zeroTarget = false;    // replies carry 0 where the request had the bus and device address
     int replyDelayMs = 0;       // pause between the end of a request and the reply
+    // A reply that comes too late for its own exchange. Replies still go out in
+    // the order of their requests, so the ones after a late reply queue behind it.
+    int lateReply = 0;          // the reply to request N comes lateReplyMs late (0: off)
+    int lateReplyEveryNth = 0;  // the replies to requests N, 2N, 3N, ... come lateReplyMs late (0: off)
+    int lateReplyMs = 0;        // added to replyDelayMs for those replies
+    int heldReply = 0;          // the reply to request N goes out only once request N+1 has arrived (0: off)
 };

@@ -45,9 +45,12 @@ ControllerState::Answer ControllerState::answer(const QByteArray& frame)
     std::function<void(const RequestLogEntry&)> observer;
     {
         std::lock_guard lock(m_mutex);
-        if (entry.busAddress == m_busAddress && !staysSilent(++m_requestNumber, entry.address)) {
+        answer.addressedToUs = entry.busAddress == m_busAddress;
+        const int requestNumber = answer.addressedToUs ? ++m_requestNumber : 0;
+        if (answer.addressedToUs && !staysSilent(requestNumber, entry.address)) {
             answer.bytes = m_faults.echoRequest ? frame : replyFor(frame);
-            answer.delayMs = m_faults.replyDelayMs;
+            answer.delayMs = m_faults.replyDelayMs + (comesLate(requestNumber) ? m_faults.lateReplyMs : 0);
+            answer.heldForNextRequest = m_faults.heldReply > 0 && requestNumber == m_faults.heldReply;
         }
         entry.answered = !answer.bytes.isEmpty();
         m_log.append(entry);
@@ -68,6 +71,13 @@ bool ControllerState::staysSilent(int requestNumber, std::uint16_t address) cons
         || (f.silentFromAddress >= 0 && address >= f.silentFromAddress);
 }
 
+bool ControllerState::comesLate(int requestNumber) const
+{
+    const ControllerFaults& f = m_faults;
+    return (f.lateReply > 0 && requestNumber == f.lateReply)
+        || (f.lateReplyEveryNth > 0 && requestNumber % f.lateReplyEveryNth == 0);
+}
+
 QByteArray ControllerState::replyFor(const QByteArray& frame)
 {
     const auto command = static_cast<std::uint8_t>(frame[CommandOffset]);
@@ -84,6 +94,10 @@ QByteArray ControllerState::replyFor(const QByteArray& frame)
         const ControllerMemory::Block data = m_memory.readBlock(address);
         for (int i = 0; i < ControllerMemory::BlockSize; ++i)
             reply[DataOffset + i] = static_cast<char>(data[i]);
+    }
+    if (m_faults.zeroTarget) {
+        for (const int offset : {BusOffset, AddressHighOffset, AddressLowOffset})
+            reply[offset] = 0;
     }
     reply[ChecksumOffset] = static_cast<char>(checksum(reply.constData(), ChecksumOffset));
     applyReplyFaults(reply);

@@ -28,6 +28,8 @@ public:
     {
         QByteArray bytes; // empty: the request gets no answer
         int delayMs = 0;
+        bool addressedToUs = false; // the frame carried this controller's bus address
+        bool heldForNextRequest = false; // bytes go out once the next request has arrived
     };
 
     ControllerState(const QByteArray& image, std::uint8_t busAddress);
@@ -65,6 +67,7 @@ public:
 
 private:
     bool staysSilent(int requestNumber, std::uint16_t address) const;
+    bool comesLate(int requestNumber) const;
     QByteArray replyFor(const QByteArray& frame);
     void applyReplyFaults(QByteArray& reply) const;
 

@@ -181,7 +181,14 @@ void LineServer::serveFrames()
         const Clock::time_point end = m_arrival[ControllerState::FrameSize - 1];
         dropInput(ControllerState::FrameSize);
         const ControllerState::Answer answer = m_state.answer(frame);
-        if (!answer.bytes.isEmpty())
+        if (answer.addressedToUs && !m_heldReply.isEmpty()) {
+            // A held reply goes out ahead of the answer to the request that released it.
+            send(m_heldReply, end);
+            m_heldReply.clear();
+        }
+        if (answer.heldForNextRequest)
+            m_heldReply = answer.bytes;
+        else if (!answer.bytes.isEmpty())
             send(answer.bytes, end + std::chrono::milliseconds(answer.delayMs));
     }
 }

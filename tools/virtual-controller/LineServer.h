@@ -60,4 +60,5 @@ private:
     Clock::time_point m_inLineFree{};
     Clock::time_point m_outLineFree{};
     std::deque<Outgoing> m_outgoing;
+    QByteArray m_heldReply; // waits for the next request addressed to us
 };

@@ -58,7 +58,12 @@ void addOptions(QCommandLineParser& parser)
         {"bad-checksum", "Fault: send replies with a wrong checksum."},
         {"echo", "Fault: echo each request back, like a shorted cable."},
         {"extra-bytes", "Fault: send N junk bytes after each reply.", "N"},
+        {"zero-target", "Fault: replies carry 0 in place of the request's bus and device address bytes."},
         {"reply-delay", "Wait MS milliseconds before each reply.", "MS"},
+        {"late-reply", "Fault: the reply to request N comes --late-reply-ms late; later replies queue behind it.", "N"},
+        {"late-reply-every", "Fault: the replies to every Nth request come --late-reply-ms late.", "N"},
+        {"late-reply-ms", "How late a late reply comes (default 200).", "MS", "200"},
+        {"hold-reply", "Fault: the reply to request N goes out only once request N+1 has arrived.", "N"},
         {"log", "Print every request received: command, address and whether it was answered."},
     });
 }
@@ -101,7 +106,12 @@ Options readOptions(const QCommandLineParser& parser)
     f.badChecksum = parser.isSet("bad-checksum");
     f.echoRequest = parser.isSet("echo");
     f.extraBytes = number(parser, "extra-bytes").value_or(0);
+    f.zeroTarget = parser.isSet("zero-target");
     f.replyDelayMs = number(parser, "reply-delay").value_or(0);
+    f.lateReply = number(parser, "late-reply").value_or(0);
+    f.lateReplyEveryNth = number(parser, "late-reply-every").value_or(0);
+    f.lateReplyMs = number(parser, "late-reply-ms").value_or(0);
+    f.heldReply = number(parser, "hold-reply").value_or(0);
     return o;
 }
 
