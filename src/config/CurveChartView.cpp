@@ -52,7 +52,7 @@ void CurveChartView::mousePressEvent(QMouseEvent* event)
 
 void CurveChartView::mouseMoveEvent(QMouseEvent* event)
 {
-    if (m_dragged >= 0 && (event->buttons() & Qt::LeftButton) && (event->modifiers() & Qt::ShiftModifier))
+    if (m_dragged >= 0 && (event->buttons() & Qt::LeftButton))
         emit pointDragged(m_dragged, event->position().toPoint());
 }
 

@@ -6,8 +6,9 @@ class QXYSeries;
 
 // The mains curve chart's mouse, reported in the terms of the curve window:
 // a click on the chart for every press and release of the left button, a press
-// or double click on a point with its series position and the mouse position,
-// and the moves of a point dragged with Shift held. The release that ends a
+// or double click on a point with its series position and the mouse position
+// (in the viewport, where the window's own controls sit), and the moves of a
+// point pressed with Shift held and dragged. The release that ends a
 // double click is no click, so what the double click opened stays up.
 class CurveChartView : public QChartView
 {

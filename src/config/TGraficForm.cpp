@@ -27,7 +27,7 @@ constexpr double kMainsMax = 95;
 // Ticks every 4 °C outdoors (0 among them) and every 10 °C for the mains.
 constexpr int kOutdoorTicks = 15;
 constexpr int kMainsTicks = 9;
-constexpr qreal kMarkerSize = 7;
+constexpr qreal kMarkerSize = 3; // Qt 6.4 draws a marker about twice this wide
 constexpr int kArialPixelSize = 13; // 10 pt at 96 DPI
 constexpr int kValueBoxWidth = 60;
 constexpr int kValueBoxHeight = 22;
@@ -68,7 +68,6 @@ TGraficForm::TGraficForm(QWidget* mainWindow)
     Series1->setObjectName(QStringLiteral("Series1"));
     Series1->setColor(Qt::red);
     Series1->setPointsVisible(true);
-    Series1->setMarkerSize(kMarkerSize);
     Series1->setPointLabelsVisible(false);
 
     Chart = new QChart;
@@ -84,13 +83,15 @@ TGraficForm::TGraficForm(QWidget* mainWindow)
     Chart->addAxis(AxisMains, Qt::AlignLeft);
     Series1->attachAxis(AxisOutdoor);
     Series1->attachAxis(AxisMains);
+    // The chart item takes the marker size from the series once it belongs to a chart.
+    Series1->setMarkerSize(kMarkerSize);
 
     DecisionGraph1 = new CurveChartView(Chart, Series1, this);
     DecisionGraph1->setObjectName(QStringLiteral("DecisionGraph1"));
     DecisionGraph1->setRenderHint(QPainter::Antialiasing);
     DecisionGraph1->setAccessibleName(Chart->title());
 
-    L_Value = new QLabel(DecisionGraph1);
+    L_Value = new QLabel(DecisionGraph1->viewport());
     L_Value->setObjectName(QStringLiteral("L_Value"));
     L_Value->setFont(arial());
     L_Value->setAlignment(Qt::AlignCenter);
@@ -101,7 +102,7 @@ TGraficForm::TGraficForm(QWidget* mainWindow)
     L_Value->setPalette(tip);
     L_Value->hide();
 
-    FSE_Value = new IntSpinBox(DecisionGraph1);
+    FSE_Value = new IntSpinBox(DecisionGraph1->viewport());
     FSE_Value->setObjectName(QStringLiteral("FSE_Value"));
     FSE_Value->setRange(MainsCurve::MinTemperature, MainsCurve::MaxTemperature);
     FSE_Value->setSingleStep(ValueBoxStep);
@@ -186,7 +187,7 @@ void TGraficForm::FormShow()
 
 void TGraficForm::placeAbove(QWidget* widget, const QPoint& at, int gap) const
 {
-    const QRect area = DecisionGraph1->rect();
+    const QRect area = DecisionGraph1->viewport()->rect();
     const int left = at.x() - widget->width() / 2;
     const int top = at.y() - widget->height() - gap;
     widget->move(std::clamp(left, area.left(), std::max(area.left(), area.right() + 1 - widget->width())),

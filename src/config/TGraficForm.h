@@ -50,7 +50,8 @@ public:
 
 public slots:
     void FormShow();
-    // position: the point's place in the series (0 = coldest); at: the mouse in DecisionGraph1.
+    // position: the point's place in the series (0 = coldest); at: the mouse in DecisionGraph1's viewport,
+    // where L_Value and FSE_Value sit.
     void Series1Click(int position, const QPoint& at);
     void Series1DblClick(int position, const QPoint& at, Qt::KeyboardModifiers modifiers);
     void Series1Drag(int position, const QPoint& at);

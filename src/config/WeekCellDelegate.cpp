@@ -37,3 +37,11 @@ void WeekCellDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionV
 {
     editor->setGeometry(cellRect(option.rect));
 }
+
+void WeekCellDelegate::editorClosed(QWidget* editor)
+{
+    if (editor == m_editor) {
+        m_editor = nullptr;
+        m_edited = QPersistentModelIndex();
+    }
+}

@@ -23,8 +23,11 @@ public:
     void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
                               const QModelIndex& index) const override;
 
+    // The editor while it is open; null once the view has closed it, even
+    // before the toolkit gets round to deleting it.
     QWidget* openEditor() const { return m_editor; }
     QModelIndex editedIndex() const { return m_edited; }
+    void editorClosed(QWidget* editor);
 
 private:
     QRect cellRect(const QRect& section) const;

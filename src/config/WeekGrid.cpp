@@ -29,7 +29,7 @@ void WeekGrid::commitEditing()
         return;
     if (QWidget* editor = m_delegate->openEditor()) {
         commitData(editor);
-        QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+        closeEditor(editor, QAbstractItemDelegate::NoHint);
     }
 }
 
@@ -121,6 +121,8 @@ void WeekGrid::commitData(QWidget* editor)
 void WeekGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
 {
     QTableView::closeEditor(editor, hint);
+    if (m_delegate)
+        m_delegate->editorClosed(editor);
     // Enter ends an edit with SubmitModelCache; like a spreadsheet, it then
     // moves one row down, unless it has just filled a selected block.
     if (hint == QAbstractItemDelegate::SubmitModelCache && !m_filledBlock) {
