@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
+#include <algorithm>
 
 WeekGrid::WeekGrid(QWidget* parent)
     : QTableView(parent)

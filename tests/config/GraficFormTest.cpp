@@ -265,6 +265,8 @@ TEST_F(GraficFormTest, ModalShowingFromTheSettingsWindowsPointOfView)
     int shownWarmest = 0;
     ModalDriver::whenModal([&](QWidget*) {
         shownWarmest = shownValue(kWarmest);
+        form.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
         ASSERT_TRUE(waitFor([&] { return form.Chart->plotArea().width() > 100; }));
         doubleClick(pointPos(kWarmest));
         enterValue("75");

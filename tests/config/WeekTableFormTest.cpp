@@ -48,6 +48,12 @@ protected:
     {
         form.setSchedule(bytes, kind.low, kind.high, kind.offset, kind.remark);
         form.show();
+        waitActive();
+    }
+
+    // Keys reach the window only once it is active; under a real X server that takes a moment.
+    void waitActive()
+    {
         form.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
     }
@@ -105,6 +111,7 @@ protected:
             bytes[std::size_t(WeekTableModel::scheduleIndex(c.column, c.row))] = c.before;
         const Bytes untouched = bytes;
         ModalDriver::whenModal([&](QWidget*) {
+            waitActive();
             for (const CellCase& c : cases) {
                 EXPECT_EQ(cell(c.column, c.row), c.shownBefore) << c.column << "," << c.row;
                 typeIntoCell(c.column, c.row, c.typed);
@@ -208,6 +215,7 @@ TEST_F(WeekTableFormTest, CloseKeepsWhatWasAppliedAndDropsWhatWasNot)
 {
     std::fill(bytes.begin(), bytes.end(), 20);
     ModalDriver::whenModal([&](QWidget*) {
+        waitActive();
         typeIntoCell(3, 4, "25");
         QTest::mouseClick(form.FB_Aply, Qt::LeftButton);
         EXPECT_TRUE(form.isVisible());
@@ -222,6 +230,7 @@ TEST_F(WeekTableFormTest, CloseKeepsWhatWasAppliedAndDropsWhatWasNot)
     QString shown;
     ModalDriver::whenModal([&](QWidget*) {
         shown = cell(3, 5);
+        waitActive();
         typeIntoCell(3, 6, "27");
         form.close();
     });
