@@ -3,9 +3,11 @@
 #include <QString>
 #include <memory>
 
+class TGraficForm;
 class TMainForm;
 class TReadForm;
 class TTimeoutsForm;
+class TWeekTableForm;
 
 // The program's windows, each created once at start-up in a fixed order; only
 // the main window is shown, the others come up modally when asked for.
@@ -17,6 +19,8 @@ public:
     ~AppWindows();
 
     TMainForm* MainForm = nullptr;
+    TGraficForm* GraficForm = nullptr;
+    TWeekTableForm* WeekTableForm = nullptr;
     TReadForm* ReadForm = nullptr;
     TTimeoutsForm* TimeoutsForm = nullptr;
 
