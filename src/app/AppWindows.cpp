@@ -1,6 +1,7 @@
 #include "AppWindows.h"
 
 #include "TMainForm.h"
+#include "TOptionsForm.h"
 #include "TReadForm.h"
 #include "TTimeoutsForm.h"
 
@@ -9,8 +10,10 @@ AppWindows::AppWindows(const QString& programDir)
 {
     MainForm = m_mainForm.get();
     // The dialogs are the main window's children: they centre on it and die with it.
+    OptionsForm = new TOptionsForm(*MainForm, MainForm);
     ReadForm = new TReadForm(MainForm);
     TimeoutsForm = new TTimeoutsForm(MainForm->settingsStore(), MainForm);
+    MainForm->setOptionsForm(OptionsForm);
     MainForm->setReadForm(ReadForm);
     MainForm->setTimeoutsForm(TimeoutsForm);
 }

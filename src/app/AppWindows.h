@@ -4,6 +4,7 @@
 #include <memory>
 
 class TMainForm;
+class TOptionsForm;
 class TReadForm;
 class TTimeoutsForm;
 
@@ -17,6 +18,7 @@ public:
     ~AppWindows();
 
     TMainForm* MainForm = nullptr;
+    TOptionsForm* OptionsForm = nullptr;
     TReadForm* ReadForm = nullptr;
     TTimeoutsForm* TimeoutsForm = nullptr;
 
