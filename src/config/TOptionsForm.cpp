@@ -13,15 +13,18 @@
 #include "ShiftKey.h"
 
 #include <QApplication>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -59,10 +62,17 @@ constexpr int kMsgTop = 88;
 constexpr int kMsgHeight = 20;
 constexpr int kMsgPixelSize = 16;
 constexpr int kGroupTop = 110;
-constexpr int kGroupWidth = 335;
-constexpr int kGroupLeft1 = 5;
-constexpr int kGroupLeft2 = 344;
-constexpr int kSpinWidth = 58;
+// Circuit 2 starts right of the one-circuit window's edge, and ends at the designed width.
+constexpr int kGroupLeft1 = 3;
+constexpr int kGroupWidth1 = 338;
+constexpr int kGroupLeft2 = 345;
+constexpr int kGroupWidth2 = 335;
+constexpr int kSpinWidth = 46;
+constexpr int kCoefficientWidth = 54;
+constexpr int kGroupPadding = 4;
+constexpr int kSpacing = 4;
+constexpr int kColumnGap = 6;
+constexpr int kListPadding = 16;
 const QColor kMsgText(Qt::red);
 const QColor kMsgBackground(192, 220, 192);
 
@@ -92,7 +102,7 @@ QDoubleSpinBox* fractionalField(QWidget* parent, const QString& name, double max
     field->setDecimals(decimals);
     field->setRange(0, maximum);
     field->setSingleStep(step);
-    field->setFixedWidth(kSpinWidth);
+    field->setFixedWidth(kCoefficientWidth);
     return field;
 }
 
@@ -127,8 +137,8 @@ TOptionsForm::TOptionsForm(LinkSetup& linkSetup, QWidget* mainWindow)
     createTopControls();
     FGB_Kont1 = createCircuitGroup(1);
     FGB_Kont2 = createCircuitGroup(2);
-    FGB_Kont1->setGeometry(kGroupLeft1, kGroupTop, kGroupWidth, DesignedHeight - kGroupTop - kMargin / 2);
-    FGB_Kont2->setGeometry(kGroupLeft2, kGroupTop, kGroupWidth, DesignedHeight - kGroupTop - kMargin / 2);
+    FGB_Kont1->setGeometry(kGroupLeft1, kGroupTop, kGroupWidth1, DesignedHeight - kGroupTop - kMargin / 2);
+    FGB_Kont2->setGeometry(kGroupLeft2, kGroupTop, kGroupWidth2, DesignedHeight - kGroupTop - kMargin / 2);
     setWindowWidth(DesignedWidth);
 
     Loaded = false; // FormCreate
@@ -176,6 +186,8 @@ QGroupBox* TOptionsForm::createCircuitGroup(int circuit)
 
     auto* pid = named(new QGroupBox(QStringLiteral("ПИД Коэффициенты"), group), circuitName("FGB_Pid", circuit));
     auto* pidGrid = new QGridLayout(pid);
+    pidGrid->setContentsMargins(kGroupPadding, kGroupPadding, kGroupPadding, kGroupPadding);
+    pidGrid->setSpacing(kSpacing);
     struct Coefficient
     {
         const char* field;
@@ -210,16 +222,18 @@ QGroupBox* TOptionsForm::createCircuitGroup(int circuit)
     tnormText->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     auto* graf = button(group, circuitName("FB_Graf", circuit), QStringLiteral("График"));
     auto* grafMag = button(group, circuitName("FB_GrafMag", circuit), QStringLiteral("График магистрали"));
+    tnormTitle->setWordWrap(true);
     auto* tnormColumn = new QVBoxLayout;
+    tnormColumn->setSpacing(kSpacing);
     tnormColumn->addWidget(tnormTitle);
     tnormColumn->addWidget(tnormText);
     tnormColumn->addWidget(tnorm);
     tnormColumn->addStretch();
-    tnormColumn->addWidget(graf);
-    tnormColumn->addWidget(grafMag);
 
     // Each norm is named by two lines of text; the field's accessible name joins them.
     auto* norms = new QGridLayout;
+    norms->setHorizontalSpacing(kSpacing);
+    norms->setVerticalSpacing(0);
     struct Norm
     {
         const char* field;
@@ -247,13 +261,23 @@ QGroupBox* TOptionsForm::createCircuitGroup(int circuit)
     auto* pump = named(new QGroupBox(QStringLiteral("Конфигурация насоса"), group), circuitName("FGB_Pump", circuit));
     auto* pumpCfg = named(new QComboBox(pump), circuitName("FCB_PumpCfg", circuit));
     pumpCfg->setAccessibleName(pump->title());
+    // The open list shows whole texts even where the closed box cuts the longest one.
+    int widestMode = 0;
+    for (const QString& mode : PumpMode::texts())
+        widestMode = std::max(widestMode, pumpCfg->fontMetrics().horizontalAdvance(mode));
+    pumpCfg->view()->setMinimumWidth(widestMode + kListPadding);
     auto* switchOn = integerField(pump, circuitName("FSEI_29h", circuit));
     auto* switchOnText = fieldLabel(pump, circuitName("L_29hText", circuit), QString(), switchOn);
     auto* offTime = integerField(pump, circuitName("FSEI_OffTime", circuit));
     offTime->setRange(0, PumpMode::MaxHour);
     auto* offTimeText = fieldLabel(pump, circuitName("L_OffTimeText", circuit), QStringLiteral("Время выключения (ч)"),
                                    offTime);
+    switchOnText->setWordWrap(true);
+    offTimeText->setWordWrap(true);
     auto* pumpGrid = new QGridLayout(pump);
+    pumpGrid->setContentsMargins(kGroupPadding, kGroupPadding, kGroupPadding, kGroupPadding);
+    pumpGrid->setSpacing(kSpacing);
+    pumpGrid->setColumnStretch(0, 1);
     pumpGrid->addWidget(pumpCfg, 0, 0, 1, 2);
     pumpGrid->addWidget(switchOnText, 1, 0);
     pumpGrid->addWidget(switchOn, 1, 1);
@@ -266,13 +290,28 @@ QGroupBox* TOptionsForm::createCircuitGroup(int circuit)
         w->setSizePolicy(policy);
     }
 
-    auto* layout = new QGridLayout(group);
-    layout->addWidget(pid, 0, 0);
-    layout->addLayout(tnormColumn, 0, 1);
-    layout->addLayout(norms, 1, 0);
-    layout->addWidget(pump, 1, 1);
-    layout->setColumnStretch(0, 1);
-    layout->setColumnStretch(1, 1);
+    // Rows rather than a grid: the pump list needs more width than the norm
+    // list below it, and the norm fields more than the coefficients above them.
+    pid->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    auto* top = new QHBoxLayout;
+    top->addWidget(pid);
+    top->addWidget(pump, 1);
+    auto* middle = new QHBoxLayout;
+    middle->addLayout(norms);
+    middle->addSpacing(kColumnGap);
+    middle->addLayout(tnormColumn, 1);
+    auto* bottom = new QHBoxLayout;
+    bottom->addStretch();
+    bottom->addWidget(graf);
+    bottom->addWidget(grafMag);
+    auto* layout = new QVBoxLayout(group);
+    layout->setContentsMargins(kGroupPadding, kGroupPadding, kGroupPadding, kGroupPadding);
+    layout->setSpacing(kSpacing);
+    top->setSpacing(kSpacing / 2);
+    layout->addLayout(top);
+    layout->addLayout(middle);
+    layout->addStretch();
+    layout->addLayout(bottom);
 
     const bool first = circuit == 1;
     connect(pumpCfg, &QComboBox::activated, this,
