@@ -28,6 +28,7 @@
 #include <QRadioButton>
 #include <QSet>
 #include <QTest>
+#include <QWindow>
 #include <gtest/gtest.h>
 #include <utility>
 
@@ -586,8 +587,8 @@ TEST_F(OptionsFormTest, ClosingDuringATransferStopsIt)
             if (entry.command != c.command || entry.address != 384 || std::exchange(asked, true))
                 return;
             QMetaObject::invokeMethod(form, [this, escape = c.escape] {
-                if (escape)
-                    QTest::keyClick(form, Qt::Key_Escape);
+                if (escape) // through the window system's path, to whatever has the focus
+                    QTest::keyClick(form->windowHandle(), Qt::Key_Escape);
                 else
                     form->close();
             }, Qt::QueuedConnection);
