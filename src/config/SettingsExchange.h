@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <functional>
 
-class ConfigBlock;
 class LinkSetup;
 class SettingsExchangeHost;
 

@@ -12,8 +12,8 @@
 #include "SettingsExchange.h"
 #include "ShiftKey.h"
 
-#include <QApplication>
 #include <QAbstractItemView>
+#include <QCoreApplication>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFileDialog>
@@ -29,7 +29,7 @@
 namespace {
 
 const QString kTitle = QStringLiteral("Настройка ЗУЛАН");
-const QString kNotLoaded = QStringLiteral("Настройки не загружены");
+const QString kNotLoadedStatus = QStringLiteral("Настройки не загружены");
 const QString kBadKind = QStringLiteral("Не правильно установлен тип схемы");
 const QString kAbsent = QStringLiteral("Отсутствует");
 const QString kKindSeparator = QStringLiteral(" - ");
@@ -120,6 +120,131 @@ QPushButton* button(QWidget* parent, const QString& name, const QString& caption
     return b;
 }
 
+// "ПИД Коэффициенты": on screen П, И, Д; stored P, D, I.
+QGroupBox* createCoefficientGroup(QWidget* parent, int circuit)
+{
+    auto* group = named(new QGroupBox(QStringLiteral("ПИД Коэффициенты"), parent), circuitName("FGB_Pid", circuit));
+    auto* grid = new QGridLayout(group);
+    grid->setContentsMargins(kGroupPadding, kGroupPadding, kGroupPadding, kGroupPadding);
+    grid->setSpacing(kSpacing);
+    struct Coefficient
+    {
+        const char* field;
+        const char* text;
+        const char* unit;
+        const char* caption;
+        const char* unitCaption;
+        double maximum;
+        double step;
+        int decimals;
+    };
+    const Coefficient coefficients[] = {
+        {"FSEF_Pk", "L_PkText", "L_PkUnit", "П", "сек/°C", kPkMaximum, kPkStep, kPkDecimals},
+        {"FSEF_Ik", "L_IkText", "L_IkUnit", "И", "мин", kCoefficientMaximum, 1, 0},
+        {"FSEF_Dk", "L_DkText", "L_DkUnit", "Д", "сек", kCoefficientMaximum, 1, 0},
+    };
+    int row = 0;
+    for (const Coefficient& c : coefficients) {
+        auto* field = fractionalField(group, circuitName(c.field, circuit), c.maximum, c.step, c.decimals);
+        grid->addWidget(fieldLabel(group, circuitName(c.text, circuit), QString::fromUtf8(c.caption), field), row, 0);
+        grid->addWidget(field, row, 1);
+        grid->addWidget(fieldLabel(group, circuitName(c.unit, circuit), QString::fromUtf8(c.unitCaption), nullptr),
+                        row, 2);
+        ++row;
+    }
+    return group;
+}
+
+// Each norm is named by two lines of text; the field's accessible name joins them.
+QLayout* createNormFields(QWidget* parent, int circuit)
+{
+    auto* grid = new QGridLayout;
+    grid->setHorizontalSpacing(kSpacing);
+    grid->setVerticalSpacing(0);
+    struct Norm
+    {
+        const char* field;
+        const char* text;
+        const char* unit;
+        const char* caption;
+        const char* secondLine;
+    };
+    const Norm norms[] = {
+        {"FSEI_Tnorm25pod", "L_Tnorm25podText", "L_Tnorm25podUnit", "Норма подачи при", "-25°C улицы (°C)"},
+        {"FSEI_Tnorm25obr", "L_Tnorm25obrText", "L_Tnorm25obrUnit", "Норма обратки при", "-25°C улицы (°C)"},
+        {"FSEI_MinKontrTemp", "L_MinKontrTempText", "L_MinKontrTempUnit", "Минимальная контр.", "температура (°C)"},
+    };
+    int row = 0;
+    for (const Norm& n : norms) {
+        const QString caption = QString::fromUtf8(n.caption);
+        const QString secondLine = QString::fromUtf8(n.secondLine);
+        auto* field = integerField(parent, circuitName(n.field, circuit));
+        field->setAccessibleName(caption + QLatin1Char(' ') + secondLine);
+        grid->addWidget(fieldLabel(parent, circuitName(n.text, circuit), caption, field), row, 0);
+        grid->addWidget(fieldLabel(parent, circuitName(n.unit, circuit), secondLine, nullptr), row + 1, 0);
+        grid->addWidget(field, row, 1, 2, 1, Qt::AlignVCenter);
+        row += 2;
+    }
+    return grid;
+}
+
+// "Нормированная температура", what it applies to, and its list.
+QLayout* createTnormColumn(QWidget* parent, int circuit)
+{
+    auto* list = named(new QComboBox(parent), circuitName("FCB_Tnorm", circuit));
+    auto* title = fieldLabel(parent, circuitName("L_TnormTitle", circuit), QStringLiteral("Нормированная температура"),
+                             list);
+    title->setWordWrap(true);
+    auto* appliesTo = named(new QLabel(parent), circuitName("L_TnormText", circuit));
+    appliesTo->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    auto* column = new QVBoxLayout;
+    column->setSpacing(kSpacing);
+    column->addWidget(title);
+    column->addWidget(appliesTo);
+    column->addWidget(list);
+    column->addStretch();
+    return column;
+}
+
+// "Конфигурация насоса": the mode, and the switch-on and switch-off boxes the mode uses.
+QGroupBox* createPumpGroup(QWidget* parent, int circuit)
+{
+    auto* group = named(new QGroupBox(QStringLiteral("Конфигурация насоса"), parent), circuitName("FGB_Pump", circuit));
+    auto* mode = named(new QComboBox(group), circuitName("FCB_PumpCfg", circuit));
+    mode->setAccessibleName(group->title());
+    // The open list shows whole texts even where the closed box cuts the longest one.
+    int widestMode = 0;
+    for (const QString& text : PumpMode::texts())
+        widestMode = std::max(widestMode, mode->fontMetrics().horizontalAdvance(text));
+    mode->view()->setMinimumWidth(widestMode + kListPadding);
+
+    auto* switchOn = integerField(group, circuitName("FSEI_29h", circuit));
+    auto* switchOnText = fieldLabel(group, circuitName("L_29hText", circuit), QString(), switchOn);
+    auto* offTime = integerField(group, circuitName("FSEI_OffTime", circuit));
+    offTime->setRange(0, PumpMode::MaxHour);
+    auto* offTimeText = fieldLabel(group, circuitName("L_OffTimeText", circuit), QStringLiteral("Время выключения (ч)"),
+                                   offTime);
+    switchOnText->setWordWrap(true);
+    offTimeText->setWordWrap(true);
+    // Hidden parameters keep their place, so the pump list does not jump when the mode changes.
+    for (QWidget* w : std::initializer_list<QWidget*> {switchOn, switchOnText, offTime, offTimeText}) {
+        QSizePolicy policy = w->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        w->setSizePolicy(policy);
+    }
+
+    auto* grid = new QGridLayout(group);
+    grid->setContentsMargins(kGroupPadding, kGroupPadding, kGroupPadding, kGroupPadding);
+    grid->setSpacing(kSpacing);
+    grid->setColumnStretch(0, 1);
+    grid->addWidget(mode, 0, 0, 1, 2);
+    grid->addWidget(switchOnText, 1, 0);
+    grid->addWidget(switchOn, 1, 1);
+    grid->addWidget(offTimeText, 2, 0);
+    grid->addWidget(offTime, 2, 1);
+    return group;
+}
+
 } // namespace
 
 TOptionsForm::TOptionsForm(LinkSetup& linkSetup, QWidget* mainWindow)
@@ -183,123 +308,25 @@ void TOptionsForm::createTopControls()
 QGroupBox* TOptionsForm::createCircuitGroup(int circuit)
 {
     auto* group = named(new QGroupBox(EntryRow::baseCircuitTitle(circuit), m_client), circuitName("FGB_Kont", circuit));
-
-    auto* pid = named(new QGroupBox(QStringLiteral("ПИД Коэффициенты"), group), circuitName("FGB_Pid", circuit));
-    auto* pidGrid = new QGridLayout(pid);
-    pidGrid->setContentsMargins(kGroupPadding, kGroupPadding, kGroupPadding, kGroupPadding);
-    pidGrid->setSpacing(kSpacing);
-    struct Coefficient
-    {
-        const char* field;
-        const char* text;
-        const char* unit;
-        const char* caption;
-        const char* unitCaption;
-        double maximum;
-        double step;
-        int decimals;
-    };
-    // On screen П, И, Д; stored P, D, I.
-    const Coefficient coefficients[] = {
-        {"FSEF_Pk", "L_PkText", "L_PkUnit", "П", "сек/°C", kPkMaximum, kPkStep, kPkDecimals},
-        {"FSEF_Ik", "L_IkText", "L_IkUnit", "И", "мин", kCoefficientMaximum, 1, 0},
-        {"FSEF_Dk", "L_DkText", "L_DkUnit", "Д", "сек", kCoefficientMaximum, 1, 0},
-    };
-    int row = 0;
-    for (const Coefficient& c : coefficients) {
-        auto* field = fractionalField(pid, circuitName(c.field, circuit), c.maximum, c.step, c.decimals);
-        pidGrid->addWidget(fieldLabel(pid, circuitName(c.text, circuit), QString::fromUtf8(c.caption), field), row, 0);
-        pidGrid->addWidget(field, row, 1);
-        pidGrid->addWidget(fieldLabel(pid, circuitName(c.unit, circuit), QString::fromUtf8(c.unitCaption), nullptr),
-                           row, 2);
-        ++row;
-    }
-
-    auto* tnorm = named(new QComboBox(group), circuitName("FCB_Tnorm", circuit));
-    auto* tnormTitle = fieldLabel(group, circuitName("L_TnormTitle", circuit),
-                                  QStringLiteral("Нормированная температура"), tnorm);
-    auto* tnormText = named(new QLabel(group), circuitName("L_TnormText", circuit));
-    tnormText->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // Created in the order the Tab key visits them: top row, middle row, buttons.
+    QGroupBox* coefficients = createCoefficientGroup(group, circuit);
+    QGroupBox* pump = createPumpGroup(group, circuit);
+    QLayout* norms = createNormFields(group, circuit);
+    QLayout* tnorm = createTnormColumn(group, circuit);
     auto* graf = button(group, circuitName("FB_Graf", circuit), QStringLiteral("График"));
     auto* grafMag = button(group, circuitName("FB_GrafMag", circuit), QStringLiteral("График магистрали"));
-    tnormTitle->setWordWrap(true);
-    auto* tnormColumn = new QVBoxLayout;
-    tnormColumn->setSpacing(kSpacing);
-    tnormColumn->addWidget(tnormTitle);
-    tnormColumn->addWidget(tnormText);
-    tnormColumn->addWidget(tnorm);
-    tnormColumn->addStretch();
-
-    // Each norm is named by two lines of text; the field's accessible name joins them.
-    auto* norms = new QGridLayout;
-    norms->setHorizontalSpacing(kSpacing);
-    norms->setVerticalSpacing(0);
-    struct Norm
-    {
-        const char* field;
-        const char* text;
-        const char* unit;
-        const char* caption;
-    };
-    const Norm normFields[] = {
-        {"FSEI_Tnorm25pod", "L_Tnorm25podText", "L_Tnorm25podUnit", "Норма подачи при"},
-        {"FSEI_Tnorm25obr", "L_Tnorm25obrText", "L_Tnorm25obrUnit", "Норма обратки при"},
-        {"FSEI_MinKontrTemp", "L_MinKontrTempText", "L_MinKontrTempUnit", "Минимальная контр."},
-    };
-    row = 0;
-    for (const Norm& n : normFields) {
-        const bool minimum = row == 2;
-        const QString second = minimum ? QStringLiteral("температура (°C)") : QStringLiteral("-25°C улицы (°C)");
-        auto* field = integerField(group, circuitName(n.field, circuit));
-        field->setAccessibleName(QString::fromUtf8(n.caption) + QLatin1Char(' ') + second);
-        norms->addWidget(fieldLabel(group, circuitName(n.text, circuit), QString::fromUtf8(n.caption), field), 2 * row, 0);
-        norms->addWidget(fieldLabel(group, circuitName(n.unit, circuit), second, nullptr), 2 * row + 1, 0);
-        norms->addWidget(field, 2 * row, 1, 2, 1, Qt::AlignVCenter);
-        ++row;
-    }
-
-    auto* pump = named(new QGroupBox(QStringLiteral("Конфигурация насоса"), group), circuitName("FGB_Pump", circuit));
-    auto* pumpCfg = named(new QComboBox(pump), circuitName("FCB_PumpCfg", circuit));
-    pumpCfg->setAccessibleName(pump->title());
-    // The open list shows whole texts even where the closed box cuts the longest one.
-    int widestMode = 0;
-    for (const QString& mode : PumpMode::texts())
-        widestMode = std::max(widestMode, pumpCfg->fontMetrics().horizontalAdvance(mode));
-    pumpCfg->view()->setMinimumWidth(widestMode + kListPadding);
-    auto* switchOn = integerField(pump, circuitName("FSEI_29h", circuit));
-    auto* switchOnText = fieldLabel(pump, circuitName("L_29hText", circuit), QString(), switchOn);
-    auto* offTime = integerField(pump, circuitName("FSEI_OffTime", circuit));
-    offTime->setRange(0, PumpMode::MaxHour);
-    auto* offTimeText = fieldLabel(pump, circuitName("L_OffTimeText", circuit), QStringLiteral("Время выключения (ч)"),
-                                   offTime);
-    switchOnText->setWordWrap(true);
-    offTimeText->setWordWrap(true);
-    auto* pumpGrid = new QGridLayout(pump);
-    pumpGrid->setContentsMargins(kGroupPadding, kGroupPadding, kGroupPadding, kGroupPadding);
-    pumpGrid->setSpacing(kSpacing);
-    pumpGrid->setColumnStretch(0, 1);
-    pumpGrid->addWidget(pumpCfg, 0, 0, 1, 2);
-    pumpGrid->addWidget(switchOnText, 1, 0);
-    pumpGrid->addWidget(switchOn, 1, 1);
-    pumpGrid->addWidget(offTimeText, 2, 0);
-    pumpGrid->addWidget(offTime, 2, 1);
-    // Hidden parameters keep their place, so the pump list does not jump when the mode changes.
-    for (QWidget* w : std::initializer_list<QWidget*> {switchOn, switchOnText, offTime, offTimeText}) {
-        QSizePolicy policy = w->sizePolicy();
-        policy.setRetainSizeWhenHidden(true);
-        w->setSizePolicy(policy);
-    }
 
     // Rows rather than a grid: the pump list needs more width than the norm
     // list below it, and the norm fields more than the coefficients above them.
-    pid->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    coefficients->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     auto* top = new QHBoxLayout;
-    top->addWidget(pid);
+    top->setSpacing(kSpacing / 2);
+    top->addWidget(coefficients);
     top->addWidget(pump, 1);
     auto* middle = new QHBoxLayout;
     middle->addLayout(norms);
     middle->addSpacing(kColumnGap);
-    middle->addLayout(tnormColumn, 1);
+    middle->addLayout(tnorm, 1);
     auto* bottom = new QHBoxLayout;
     bottom->addStretch();
     bottom->addWidget(graf);
@@ -307,18 +334,17 @@ QGroupBox* TOptionsForm::createCircuitGroup(int circuit)
     auto* layout = new QVBoxLayout(group);
     layout->setContentsMargins(kGroupPadding, kGroupPadding, kGroupPadding, kGroupPadding);
     layout->setSpacing(kSpacing);
-    top->setSpacing(kSpacing / 2);
     layout->addLayout(top);
     layout->addLayout(middle);
     layout->addStretch();
     layout->addLayout(bottom);
 
     const bool first = circuit == 1;
-    connect(pumpCfg, &QComboBox::activated, this,
+    connect(pump->findChild<QComboBox*>(), &QComboBox::activated, this,
             first ? &TOptionsForm::FCB_PumpCfg1Change : &TOptionsForm::FCB_PumpCfg2Change);
-    connect(switchOn, &IntSpinBox::valueChanged, this,
+    connect(pump->findChild<IntSpinBox*>(circuitName("FSEI_29h", circuit)), &IntSpinBox::valueChanged, this,
             first ? &TOptionsForm::FSEI_29h1Change : &TOptionsForm::FSEI_29h2Change);
-    connect(offTime, &IntSpinBox::valueChanged, this,
+    connect(pump->findChild<IntSpinBox*>(circuitName("FSEI_OffTime", circuit)), &IntSpinBox::valueChanged, this,
             first ? &TOptionsForm::FSEI_OffTime1Change : &TOptionsForm::FSEI_OffTime2Change);
     connect(graf, &QPushButton::clicked, this, first ? &TOptionsForm::FB_Graf1Click : &TOptionsForm::FB_Graf2Click);
     connect(grafMag, &QPushButton::clicked, this,
@@ -458,7 +484,7 @@ void TOptionsForm::emptyControls()
 {
     FGB_Kont1->setEnabled(false);
     FGB_Kont2->setEnabled(false);
-    L_Msg->setText(kNotLoaded);
+    L_Msg->setText(kNotLoadedStatus);
     for (int circuit = 1; circuit <= 2; ++circuit) {
         SetCircuitText(QStringLiteral("FGB_Kont"), circuit, EntryRow::baseCircuitTitle(circuit) + kKindSeparator + kAbsent);
         SetCircuitText(QStringLiteral("L_TnormText"), circuit, QString());

@@ -387,6 +387,7 @@ TEST_F(OptionsFormTest, WriteChangesExactlyTheEditedBytes)
     EXPECT_EQ(form->L_Msg->text(), "");
     EXPECT_TRUE(messages.texts().isEmpty());
     EXPECT_EQ(controllerConfig(), expected);
+    EXPECT_EQ(controllerConfig().mid(8, 24), image.mid(kConfig + 8, 24));
     // Nothing outside the configuration area moved either.
     QByteArray expectedImage = image;
     expectedImage.replace(kConfig, ConfigBlock::Size, expected);
