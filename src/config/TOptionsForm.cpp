@@ -220,6 +220,8 @@ QGroupBox* createPumpGroup(QWidget* parent, int circuit)
 
     auto* switchOn = integerField(group, circuitName("FSEI_29h", circuit));
     auto* switchOnText = fieldLabel(group, circuitName("L_29hText", circuit), QString(), switchOn);
+    // The caption comes with the pump mode; until then the box is named by its usual one.
+    switchOn->setAccessibleName(kSwitchOnTemperature);
     auto* offTime = integerField(group, circuitName("FSEI_OffTime", circuit));
     offTime->setRange(0, PumpMode::MaxHour);
     auto* offTimeText = fieldLabel(group, circuitName("L_OffTimeText", circuit), QStringLiteral("Время выключения (ч)"),
