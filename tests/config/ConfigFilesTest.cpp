@@ -6,6 +6,8 @@
 #include "TempDir.h"
 
 #include <QDir>
+#include <algorithm>
+#include <cstring>
 #include <QFile>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -32,7 +34,7 @@ ConfigBlock blockOf(const QByteArray& bytes)
 ConfigBlock numbered(const char* deviceNumber, char fill)
 {
     ConfigBlock block = blockOf(QByteArray(ConfigBlock::Size, fill));
-    std::copy_n(deviceNumber, 8, reinterpret_cast<char*>(block.data()));
+    std::copy_n(deviceNumber, std::min<std::size_t>(std::strlen(deviceNumber), 8), reinterpret_cast<char*>(block.data()));
     return block;
 }
 

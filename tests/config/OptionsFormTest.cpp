@@ -121,21 +121,27 @@ protected:
     bool portOpen() const { return windows->MainForm->link().isPortOpen(); }
 
     // Answers the dump file dialog with a file; other modal windows (this one) are left alone.
-    void answerFileDialog(const QString& path, QString* initialFolder = nullptr)
+    struct FileDialogAnswer
     {
-        auto answer = std::make_shared<std::function<void(QWidget*)>>();
-        *answer = [=](QWidget* modal) {
+        QString path;
+        QString* initialFolder;
+
+        void operator()(QWidget* modal) const
+        {
             auto* dialog = qobject_cast<QFileDialog*>(modal);
             if (!dialog) {
-                ModalDriver::whenModal(*answer);
+                ModalDriver::whenModal(*this);
                 return;
             }
             if (initialFolder)
                 *initialFolder = dialog->directory().absolutePath();
             dialog->findChild<QLineEdit*>("fileNameEdit")->setText(path);
             QMetaObject::invokeMethod(dialog, "accept");
-        };
-        ModalDriver::whenModal(*answer);
+        }
+    };
+    void answerFileDialog(const QString& path, QString* initialFolder = nullptr)
+    {
+        ModalDriver::whenModal(FileDialogAnswer {path, initialFolder});
     }
     void loadDump(const QString& path)
     {
