@@ -1,7 +1,10 @@
 #include "AppWindows.h"
 
+#include "ConfigBlock.h"
+
 #include "TGraficForm.h"
 #include "TMainForm.h"
+#include "TOptionsForm.h"
 #include "TReadForm.h"
 #include "TTimeoutsForm.h"
 #include "TWeekTableForm.h"
@@ -11,10 +14,26 @@ AppWindows::AppWindows(const QString& programDir)
 {
     MainForm = m_mainForm.get();
     // The dialogs are the main window's children: they centre on it and die with it.
+    OptionsForm = new TOptionsForm(*MainForm, MainForm);
     GraficForm = new TGraficForm(MainForm);
     WeekTableForm = new TWeekTableForm(MainForm);
     ReadForm = new TReadForm(MainForm);
     TimeoutsForm = new TTimeoutsForm(MainForm->settingsStore(), MainForm);
+    MainForm->setOptionsForm(OptionsForm);
+    // The settings window's "График" buttons hand over slices of its block,
+    // which the schedule and curve windows edit in place.
+    OptionsForm->setWeekTableOpener([form = WeekTableForm](const ScheduleSlice& slice) {
+        if (!slice.bytes) // a circuit of no valid kind has no schedule to edit
+            return;
+        form->EditSchedule(WeekSchedule::Bytes(slice.bytes, std::size_t(WeekSchedule::ValueCount)),
+                           std::int8_t(slice.lowLimit), std::int8_t(slice.highLimit),
+                           std::int8_t(slice.valueOffset), slice.remark);
+    });
+    OptionsForm->setMainsCurveOpener([form = GraficForm](const CurveSlice& slice) {
+        if (!slice.bytes)
+            return;
+        form->EditCurve(std::span<std::uint8_t>(slice.bytes, std::size_t(slice.pointCount)));
+    });
     MainForm->setReadForm(ReadForm);
     MainForm->setTimeoutsForm(TimeoutsForm);
 }

@@ -5,6 +5,7 @@
 
 class TGraficForm;
 class TMainForm;
+class TOptionsForm;
 class TReadForm;
 class TTimeoutsForm;
 class TWeekTableForm;
@@ -19,6 +20,7 @@ public:
     ~AppWindows();
 
     TMainForm* MainForm = nullptr;
+    TOptionsForm* OptionsForm = nullptr;
     TGraficForm* GraficForm = nullptr;
     TWeekTableForm* WeekTableForm = nullptr;
     TReadForm* ReadForm = nullptr;

@@ -14,6 +14,7 @@
 #include "StatsTableModel.h"
 #include "StatusPanel.h"
 #include "SylkWriter.h"
+#include "TOptionsForm.h"
 #include "TReadForm.h"
 #include "TTimeoutsForm.h"
 #include "Tmcf.h"
@@ -213,6 +214,7 @@ void TMainForm::createMenus()
     connect(MenuModemHangup, &QAction::triggered, this, &TMainForm::MenuModemHangupClick);
     connect(N6, &QAction::triggered, this, &TMainForm::FB_ReadClick);
     connect(N7, &QAction::triggered, this, &TMainForm::FB_SortClick);
+    connect(N8, &QAction::triggered, this, &TMainForm::N8Click);
     connect(N10, &QAction::triggered, this, &TMainForm::N10Click);
 }
 
@@ -448,6 +450,12 @@ void TMainForm::FSEI_BusAddrChange()
 void TMainForm::N5Click()
 {
     QCoreApplication::exit(0);
+}
+
+void TMainForm::N8Click()
+{
+    if (m_optionsForm)
+        m_optionsForm->Execute();
 }
 
 void TMainForm::N10Click()
