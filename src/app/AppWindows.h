@@ -3,8 +3,10 @@
 #include <QString>
 #include <memory>
 
+class TAddNumForm;
 class TGraficForm;
 class TMainForm;
+class TModemForm;
 class TReadForm;
 class TTimeoutsForm;
 class TWeekTableForm;
@@ -21,6 +23,8 @@ public:
     TMainForm* MainForm = nullptr;
     TGraficForm* GraficForm = nullptr;
     TWeekTableForm* WeekTableForm = nullptr;
+    TAddNumForm* AddNumForm = nullptr;
+    TModemForm* ModemForm = nullptr;
     TReadForm* ReadForm = nullptr;
     TTimeoutsForm* TimeoutsForm = nullptr;
 

@@ -19,6 +19,7 @@ class SettingsStore;
 class StatsGrid;
 class StatsTableModel;
 class StatusPanel;
+class TModemForm;
 class TReadForm;
 class TTimeoutsForm;
 class Tmcf;
@@ -45,6 +46,7 @@ public:
     ~TMainForm() override;
 
     // Windows created after this one, handed over once they exist.
+    void setModemForm(TModemForm* form) { m_modemForm = form; }
     void setReadForm(TReadForm* form) { m_readForm = form; }
     void setTimeoutsForm(TTimeoutsForm* form) { m_timeoutsForm = form; }
     // Whether a modem line is up; until the modem window exists it never is.
@@ -124,6 +126,7 @@ public slots:
     void FSEI_BusAddrChange();
     void N5Click();
     void N10Click();
+    void MenuModemDialClick();
     void MenuModemHangupClick();
 
 protected:
@@ -144,6 +147,7 @@ private:
     std::unique_ptr<Tmcf> m_link;
     SettingsStore* m_settingsStore = nullptr;
     StatsTableModel* m_table = nullptr;
+    TModemForm* m_modemForm = nullptr;
     TReadForm* m_readForm = nullptr;
     TTimeoutsForm* m_timeoutsForm = nullptr;
     std::function<bool()> m_modemLineInUse;
