@@ -146,9 +146,10 @@ void ModemDial::sendInitString()
 QString ModemDial::waitForAnswer()
 {
     Tmcf& link = m_setup.link();
+    ModemReply reply;
     for (;;) {
         m_host.pause(ReplyWait);
-        const QString answer = ModemReply::answerOf(link.ReceiveText());
+        const QString answer = reply.answerOf(link.ReceiveText());
         m_host.processEvents();
         if (m_host.hangUpRequested()) {
             m_host.setHangUpRequested(false);

@@ -10,15 +10,20 @@ bool isBlank(QChar c)
     return c.unicode() <= kLastBlank;
 }
 
-QString trimBlanks(const QString& text)
+QString withoutLeadingBlanks(const QString& text)
 {
     qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && isBlank(text[begin]))
+    while (begin < text.size() && isBlank(text[begin]))
         ++begin;
-    while (end > begin && isBlank(text[end - 1]))
+    return text.mid(begin);
+}
+
+QString withoutTrailingBlanks(const QString& text)
+{
+    qsizetype end = text.size();
+    while (end > 0 && isBlank(text[end - 1]))
         --end;
-    return text.mid(begin, end - begin);
+    return text.left(end);
 }
 
 qsizetype lineEnd(const QString& text)
@@ -33,12 +38,23 @@ qsizetype lineEnd(const QString& text)
 
 QString ModemReply::answerOf(const QString& chunk)
 {
-    QString text = trimBlanks(chunk);
-    while (text.startsWith(kCommandStart)) {
+    QString text = chunk;
+    if (m_echoOpen) {
         const qsizetype end = lineEnd(text);
         if (end < 0)
             return {};
-        text = trimBlanks(text.mid(end));
+        text = text.mid(end);
+        m_echoOpen = false;
     }
-    return text;
+    for (;;) {
+        text = withoutLeadingBlanks(text);
+        if (!text.startsWith(kCommandStart))
+            return withoutTrailingBlanks(text);
+        const qsizetype end = lineEnd(text);
+        if (end < 0) {
+            m_echoOpen = true;
+            return {};
+        }
+        text = text.mid(end);
+    }
 }
