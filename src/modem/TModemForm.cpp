@@ -161,8 +161,10 @@ void TModemForm::FormCreate()
 
 void TModemForm::ShowModal()
 {
-    if (parentWidget())
+    if (parentWidget()) {
+        adjustSize();
         move(parentWidget()->geometry().center() - rect().center());
+    }
     exec();
 }
 

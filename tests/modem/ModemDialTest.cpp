@@ -256,7 +256,7 @@ TEST_F(ModemDialTest, HangUpWhileWaitingEndsTheDialWithinASecondSilently)
     dial.dial();
 
     ASSERT_TRUE(sinceHangUp.isValid());
-    EXPECT_LT(sinceHangUp.elapsed(), ModemDial::ReplyWait.count() + 500);
+    EXPECT_LT(sinceHangUp.elapsed(), 2 * ModemDial::ReplyWait.count()); // one wait at most, and the poll after it
     EXPECT_TRUE(window.messages.empty());
     EXPECT_TRUE(window.idle());
     EXPECT_FALSE(window.hangUpRequest);

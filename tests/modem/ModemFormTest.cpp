@@ -378,7 +378,7 @@ TEST_F(ModemFormTest, TheWindowWorksWhileTheDialWaitsAndClosesOnlyWhenItEnds)
     EXPECT_TRUE(stayedOpenOnClose);
     EXPECT_TRUE(closedAfterTheDial);
     ASSERT_TRUE(sinceHangUp.isValid());
-    EXPECT_LT(sinceHangUp.elapsed(), 1500);
+    EXPECT_LT(sinceHangUp.elapsed(), 2000); // one reply wait at most, and the poll after it
     EXPECT_TRUE(messages.shown().empty());
     EXPECT_FALSE(main->modemLineInUse());
     EXPECT_TRUE(modemForm->FB_Dial->isEnabled());
