@@ -1,13 +1,16 @@
 #include "AppWindows.h"
 
 #include "ConfigBlock.h"
-
+#include "TAddNumForm.h"
 #include "TGraficForm.h"
 #include "TMainForm.h"
+#include "TModemForm.h"
 #include "TOptionsForm.h"
 #include "TReadForm.h"
 #include "TTimeoutsForm.h"
 #include "TWeekTableForm.h"
+
+#include <QComboBox>
 
 AppWindows::AppWindows(const QString& programDir)
     : m_mainForm(std::make_unique<TMainForm>(programDir))
@@ -17,6 +20,8 @@ AppWindows::AppWindows(const QString& programDir)
     OptionsForm = new TOptionsForm(*MainForm, MainForm);
     GraficForm = new TGraficForm(MainForm);
     WeekTableForm = new TWeekTableForm(MainForm);
+    AddNumForm = new TAddNumForm(MainForm);
+    ModemForm = new TModemForm(*MainForm, MainForm->settingsStore(), *AddNumForm, MainForm);
     ReadForm = new TReadForm(MainForm);
     TimeoutsForm = new TTimeoutsForm(MainForm->settingsStore(), MainForm);
     MainForm->setOptionsForm(OptionsForm);
@@ -34,6 +39,9 @@ AppWindows::AppWindows(const QString& programDir)
             return;
         form->EditCurve(std::span<std::uint8_t>(slice.bytes, std::size_t(slice.pointCount)));
     });
+    MainForm->setModemForm(ModemForm);
+    MainForm->setModemLineState([modem = ModemForm] { return modem->lineInUse(); });
+    QObject::connect(ModemForm, &TModemForm::comPortSelectable, MainForm->CB_ComPort, &QWidget::setEnabled);
     MainForm->setReadForm(ReadForm);
     MainForm->setTimeoutsForm(TimeoutsForm);
 }

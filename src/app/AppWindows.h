@@ -3,9 +3,11 @@
 #include <QString>
 #include <memory>
 
+class TAddNumForm;
 class TGraficForm;
 class TMainForm;
 class TOptionsForm;
+class TModemForm;
 class TReadForm;
 class TTimeoutsForm;
 class TWeekTableForm;
@@ -23,6 +25,8 @@ public:
     TOptionsForm* OptionsForm = nullptr;
     TGraficForm* GraficForm = nullptr;
     TWeekTableForm* WeekTableForm = nullptr;
+    TAddNumForm* AddNumForm = nullptr;
+    TModemForm* ModemForm = nullptr;
     TReadForm* ReadForm = nullptr;
     TTimeoutsForm* TimeoutsForm = nullptr;
 

@@ -15,6 +15,7 @@
 #include "StatusPanel.h"
 #include "SylkWriter.h"
 #include "TOptionsForm.h"
+#include "TModemForm.h"
 #include "TReadForm.h"
 #include "TTimeoutsForm.h"
 #include "Tmcf.h"
@@ -211,6 +212,7 @@ void TMainForm::createMenus()
 
     connect(MSExcel1, &QAction::triggered, this, &TMainForm::FB_ExportClick);
     connect(N5, &QAction::triggered, this, &TMainForm::N5Click);
+    connect(MenuModemDial, &QAction::triggered, this, &TMainForm::MenuModemDialClick);
     connect(MenuModemHangup, &QAction::triggered, this, &TMainForm::MenuModemHangupClick);
     connect(N6, &QAction::triggered, this, &TMainForm::FB_ReadClick);
     connect(N7, &QAction::triggered, this, &TMainForm::FB_SortClick);
@@ -464,7 +466,15 @@ void TMainForm::N10Click()
         m_timeoutsForm->EditTimeouts();
 }
 
+void TMainForm::MenuModemDialClick()
+{
+    if (m_modemForm)
+        m_modemForm->ShowModal();
+}
+
 void TMainForm::MenuModemHangupClick()
 {
-    // The hang-up belongs to the modem window; with no line up there is nothing to do.
+    // With no line in use there is nothing to do, not even closing the port.
+    if (m_modemForm && m_modemForm->lineInUse())
+        m_modemForm->FB_HangUpClick();
 }

@@ -20,6 +20,7 @@ class StatsGrid;
 class StatsTableModel;
 class StatusPanel;
 class TOptionsForm;
+class TModemForm;
 class TReadForm;
 class TTimeoutsForm;
 class Tmcf;
@@ -47,6 +48,7 @@ public:
 
     // Windows created after this one, handed over once they exist.
     void setOptionsForm(TOptionsForm* form) { m_optionsForm = form; }
+    void setModemForm(TModemForm* form) { m_modemForm = form; }
     void setReadForm(TReadForm* form) { m_readForm = form; }
     void setTimeoutsForm(TTimeoutsForm* form) { m_timeoutsForm = form; }
     // Whether a modem line is up; until the modem window exists it never is.
@@ -127,6 +129,7 @@ public slots:
     void N5Click();
     void N8Click();
     void N10Click();
+    void MenuModemDialClick();
     void MenuModemHangupClick();
 
 protected:
@@ -148,6 +151,7 @@ private:
     SettingsStore* m_settingsStore = nullptr;
     StatsTableModel* m_table = nullptr;
     TOptionsForm* m_optionsForm = nullptr;
+    TModemForm* m_modemForm = nullptr;
     TReadForm* m_readForm = nullptr;
     TTimeoutsForm* m_timeoutsForm = nullptr;
     std::function<bool()> m_modemLineInUse;

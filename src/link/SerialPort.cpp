@@ -161,3 +161,11 @@ std::int64_t SerialPort::read(std::uint8_t* data, std::int64_t maxSize, std::chr
         saidReadable = true;
     }
 }
+
+bool SerialPort::hungUp() const
+{
+    if (m_fd < 0)
+        return false;
+    pollfd pfd{m_fd, 0, 0}; // a hang-up is reported whatever is asked for
+    return ::poll(&pfd, 1, 0) > 0 && (pfd.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+}

@@ -39,6 +39,10 @@ public:
     // after timeout with 0.
     std::int64_t read(std::uint8_t* data, std::int64_t maxSize, std::chrono::microseconds timeout);
 
+    // True once the line has hung up: the device went away or the other end of
+    // the pseudo-terminal closed. Nothing more comes through until it is reopened.
+    bool hungUp() const;
+
     static constexpr std::chrono::milliseconds WriteStallTimeout{2000};
 
 private:

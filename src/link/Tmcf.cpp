@@ -82,6 +82,7 @@ void Tmcf::OpenPort(std::uint8_t portNumber, std::uint32_t baudRate)
     m_lateRepliesOwed = 0;
     ResultCode = LinkOk;
     PortOpen = true;
+    m_lineHungUp = false;
     m_port->purge();
     m_port->configure(baudRate);
     m_port->purge();
@@ -91,6 +92,7 @@ void Tmcf::ClosePort()
 {
     if (!PortOpen)
         return;
+    m_lineHungUp = lineHungUp();
     SendText(HangUpLine);
     m_port->close();
     PortOpen = false;
@@ -104,6 +106,11 @@ int Tmcf::LastError() const
 bool Tmcf::isPortOpen() const
 {
     return PortOpen;
+}
+
+bool Tmcf::lineHungUp() const
+{
+    return m_lineHungUp || (PortOpen && m_port->hungUp());
 }
 
 void Tmcf::ReadBlock(std::uint8_t busAddress, std::uint8_t* destination, std::uint16_t deviceAddress)

@@ -46,6 +46,9 @@ public:
     void PurgeBuffers();
 
     bool isPortOpen() const;
+    // Whether the line hung up (device gone, other end closed) while the port was
+    // open; still told after ClosePort, until the next port is opened.
+    bool lineHungUp() const;
 
     // Attempts per block exchange, and the bound of the wait for each reply byte.
     std::uint32_t RetryCount = 4;
@@ -77,4 +80,5 @@ private:
     bool PortOpen = false;
     std::uint8_t PortNumber = 255;
     std::uint16_t BaudRate = 0;
+    bool m_lineHungUp = false;
 };

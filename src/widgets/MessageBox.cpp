@@ -9,19 +9,19 @@ QString MessageBox::applicationTitle()
     return QStringLiteral("Программа Считывания Статистики ЗУЛАН v2.41 [22.04.2008]");
 }
 
-void MessageBox::show(QWidget* parent, const QString& text, Icon icon)
+void MessageBox::show(QWidget* parent, const QString& text, Icon icon, const QString& caption)
 {
-    present(parent, text, icon, false);
+    present(parent, text, icon, false, caption);
 }
 
 void MessageBox::error(QWidget* parent, const QString& text)
 {
-    present(parent, text, Icon::Error, false);
+    present(parent, text, Icon::Error, false, {});
 }
 
-bool MessageBox::ask(QWidget* parent, const QString& text)
+bool MessageBox::ask(QWidget* parent, const QString& text, const QString& caption)
 {
-    return present(parent, text, Icon::Question, true);
+    return present(parent, text, Icon::Question, true, caption);
 }
 
 void MessageBox::setRecorder(Recorder recorder)
@@ -37,13 +37,14 @@ QString MessageBox::displayText(const QString& text)
     return shown;
 }
 
-bool MessageBox::present(QWidget* parent, const QString& text, Icon icon, bool yesNo)
+bool MessageBox::present(QWidget* parent, const QString& text, Icon icon, bool yesNo, const QString& caption)
 {
+    const QString title = caption.isEmpty() ? applicationTitle() : caption;
     if (s_recorder)
-        return s_recorder(Shown {text, icon});
+        return s_recorder(Shown {text, icon, title});
 
     QMessageBox box(parent);
-    box.setWindowTitle(applicationTitle());
+    box.setWindowTitle(title);
     box.setTextFormat(Qt::PlainText);
     box.setText(displayText(text));
     switch (icon) {

@@ -16,15 +16,16 @@ public:
     {
         QString text;
         Icon icon;
+        QString caption;
     };
 
-    // Window caption of every box: the main window's caption.
+    // Window caption of every box that names none of its own: the main window's caption.
     static QString applicationTitle();
 
-    static void show(QWidget* parent, const QString& text, Icon icon = Icon::None);
+    static void show(QWidget* parent, const QString& text, Icon icon = Icon::None, const QString& caption = {});
     static void error(QWidget* parent, const QString& text);
     // Yes/No; true for Yes.
-    static bool ask(QWidget* parent, const QString& text);
+    static bool ask(QWidget* parent, const QString& text, const QString& caption = {});
 
     // For tests: while a recorder is set, boxes are handed to it instead of being
     // shown; ask() returns the recorder's answer.
@@ -34,6 +35,6 @@ public:
     static QString displayText(const QString& text);
 
 private:
-    static bool present(QWidget* parent, const QString& text, Icon icon, bool yesNo);
+    static bool present(QWidget* parent, const QString& text, Icon icon, bool yesNo, const QString& caption);
     static Recorder s_recorder;
 };

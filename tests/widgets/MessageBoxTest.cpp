@@ -32,6 +32,20 @@ TEST(MessageBox, ShowsPlainTextWithCarriageReturnsAsLineBreaks)
     EXPECT_EQ(seen->icon, QMessageBox::Critical);
 }
 
+TEST(MessageBox, OwnCaptionReplacesTheApplicationTitle)
+{
+    auto seen = std::make_shared<SeenBox>();
+    ModalDriver::whenModal([seen](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        ASSERT_NE(box, nullptr);
+        *seen = {box->windowTitle(), box->text(), box->textFormat(), box->icon()};
+        box->button(QMessageBox::No)->click();
+    });
+    EXPECT_FALSE(MessageBox::ask(nullptr, "Удалить?     ", "Внимание"));
+    EXPECT_EQ(seen->title, "Внимание");
+    EXPECT_EQ(seen->icon, QMessageBox::Question);
+}
+
 TEST(MessageBox, QuestionAnswersYesOrNo)
 {
     for (const auto button : {QMessageBox::Yes, QMessageBox::No}) {
