@@ -266,7 +266,7 @@ TEST_F(TmcfTest, OpeningTheOpenPortAgainKeepsItUntouched)
 {
     openLink();
     controller.sendRaw("pending");
-    settle();
+    waitUntilReadable(7);
     openLink(); // no purge, no reset line
     EXPECT_TRUE(controller.receivedBytes().isEmpty());
     EXPECT_EQ(link.ReceiveText(), "pending");
@@ -296,9 +296,8 @@ TEST_F(TmcfTest, ClosePortSendsTheResetLineOnlyWhenOpen)
     ASSERT_EQ(link.LastError(), LinkCannotOpen);
     link.ClosePort();
     EXPECT_EQ(link.LastError(), LinkCannotOpen);
-    settle();
-    EXPECT_TRUE(controller.receivedBytes().isEmpty());
 
+    // Anything the first close had sent would come before the reset line here.
     openLink();
     link.ClosePort();
     EXPECT_EQ(link.LastError(), LinkOk);
@@ -310,7 +309,7 @@ TEST_F(TmcfTest, SendTextDiscardsPendingInputFirst)
 {
     openLink();
     controller.sendRaw("stale modem chatter");
-    settle();
+    waitUntilReadable(19);
     link.SendText("ATZ");
     EXPECT_EQ(link.LastError(), LinkOk);
     EXPECT_TRUE(eventually([&] { return controller.receivedBytes() == "ATZ\r"; }));
@@ -336,7 +335,7 @@ TEST_F(TmcfTest, TextGoesOutAndComesBackInWindows1251)
     link.SendText(QStringLiteral("АТ"));
     EXPECT_TRUE(eventually([&] { return controller.receivedBytes() == "\xC0\xD2\r"; }));
     controller.sendRaw("\xCE\xCA");
-    settle();
+    waitUntilReadable(2);
     EXPECT_EQ(link.ReceiveText(), QStringLiteral("ОК"));
 }
 
