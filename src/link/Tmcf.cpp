@@ -146,20 +146,20 @@ void Tmcf::exchange(Command command, std::uint8_t busAddress, const std::uint8_t
     // Only the low 8 bits count; a count of 0 there still makes one attempt
     // rather than reporting an exchange that never happened.
     const std::uint32_t attempts = std::max<std::uint32_t>(RetryCount & AttemptMask, 1);
-    std::uint32_t timedOut = 0;
+    m_timedOutAttempts = 0;
     for (std::uint32_t attempt = 0; attempt < attempts; ++attempt) {
         SendFrame();
         ReceiveFrame();
         if (ResultCode == LinkOk)
             break;
-        ++timedOut;
+        ++m_timedOutAttempts;
         std::this_thread::sleep_for(PauseAfterFailedAttempt);
         DiscardLateReply();
     }
     static_assert(std::size(TargetOffsets) == std::tuple_size_v<decltype(m_previousTarget)>);
     for (std::size_t i = 0; i < m_previousTarget.size(); ++i)
         m_previousTarget[i] = Request[TargetOffsets[i]];
-    m_lateRepliesOwed = timedOut;
+    m_lateRepliesOwed = m_timedOutAttempts;
     if (ResultCode != LinkOk)
         return;
     if (Reply[CommandOffset] != (static_cast<std::uint8_t>(command) | ReplyBit))
@@ -205,7 +205,13 @@ void Tmcf::ReceiveFrame()
         }
     }
     ResultCode = LinkOk;
-    PurgeBuffers();
+    // After a timed-out attempt the reply just taken may be that attempt's late
+    // one, with the retry's own reply right behind it: a purge now could cut
+    // that in half and leave the rest to pass for the start of the next reply.
+    if (m_timedOutAttempts > 0)
+        DiscardLateReply();
+    else
+        PurgeBuffers();
 }
 
 // A reply that came too late for the block before this one passes the reply

@@ -77,6 +77,7 @@ private:
     // how many of its replies may still be on their way (one per timed-out attempt).
     std::array<std::uint8_t, 3> m_previousTarget{};
     std::uint32_t m_lateRepliesOwed = 0;
+    std::uint32_t m_timedOutAttempts = 0; // of the exchange under way
     bool PortOpen = false;
     std::uint8_t PortNumber = 255;
     std::uint16_t BaudRate = 0;
