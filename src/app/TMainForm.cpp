@@ -2,6 +2,7 @@
 
 #include "Accessibility.h"
 #include "AppFont.h"
+#include "DumpFileDialog.h"
 #include "BusyAnimation.h"
 #include "ColumnGroupBand.h"
 #include "IntSpinBox.h"
@@ -26,7 +27,6 @@
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QEvent>
-#include <QFileDialog>
 #include <QLabel>
 #include <QMenuBar>
 #include <QProgressBar>
@@ -41,8 +41,6 @@ const QString kComPort = QStringLiteral("ComPort");
 const QString kBusAddr = QStringLiteral("BusAddr");
 const QString kSettingsFile = QStringLiteral("Settings.ini");
 const QString kExportFile = QStringLiteral("data.slk");
-const QString kDumpFilter = QStringLiteral("Статистика ЗУЛАН (*.zls)");
-const QString kDumpSuffix = QStringLiteral("zls");
 const QString kSorting = QStringLiteral("Сортировка");
 
 constexpr int kDefaultComPort = 1;
@@ -276,15 +274,7 @@ int TMainForm::busAddress() const
 
 QString TMainForm::chooseDumpFile(const QString& initialFolder)
 {
-    QFileDialog dialog(this, QString(), initialFolder, kDumpFilter);
-    dialog.setObjectName(QStringLiteral("OpenDialog"));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setDefaultSuffix(kDumpSuffix);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return QString();
-    return dialog.selectedFiles().constFirst();
+    return DumpFileDialog::choose(this, initialFolder);
 }
 
 bool TMainForm::askReadInterval(ReadInterval& interval)
