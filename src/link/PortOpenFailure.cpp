@@ -94,6 +94,11 @@ QString PortOpenFailure::text() const
     return path.isEmpty() ? detail : path + QStringLiteral(": ") + detail;
 }
 
+QString PortOpenFailure::appendTo(const QString& message) const
+{
+    return kind == Kind::None ? message : message + QLatin1Char('\r') + text();
+}
+
 PortOpenFailure PortOpenFailure::notSelected()
 {
     return {QString(), Kind::NotSelected, QStringLiteral("COM порт не выбран.")};

@@ -22,6 +22,9 @@ struct PortOpenFailure
 
     // The line shown under a port error message: the device path and the reason.
     QString text() const;
+    // A port error message with that line under it; the message alone when
+    // nothing failed.
+    QString appendTo(const QString& message) const;
 
     // Tells why opening `path` failed with `error` (an errno value); `linkPath`
     // is the ports/COMn link the path was reached through, empty for the fallback.
