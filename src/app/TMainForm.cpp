@@ -43,7 +43,8 @@ const QString kBusAddr = QStringLiteral("BusAddr");
 const QString kSettingsFile = QStringLiteral("Settings.ini");
 const QString kExportFile = QStringLiteral("data.slk");
 const QString kExportNotOpened =
-    QStringLiteral("Данные сохранены в файл\r%1\rНо открыть его не удалось: нет программы, которая открывает такие файлы.");
+    QStringLiteral("Данные сохранены в файл\r%1\rОткрыть его не удалось: в системе нет программы для таких файлов. "
+                   "Откройте его в программе электронных таблиц, например LibreOffice Calc.");
 const QString kDumpFilter = QStringLiteral("Статистика ЗУЛАН (*.zls)");
 const QString kDumpSuffix = QStringLiteral("zls");
 const QString kSorting = QStringLiteral("Сортировка");
