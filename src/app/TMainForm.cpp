@@ -476,16 +476,10 @@ void TMainForm::N10Click()
         m_timeoutsForm->EditTimeouts();
 }
 
-TPortMapForm* TMainForm::portMapForm()
-{
-    if (!m_portMapForm)
-        m_portMapForm = new TPortMapForm(ProgramDir, this);
-    return m_portMapForm;
-}
-
 void TMainForm::N11Click()
 {
-    portMapForm()->ShowModal();
+    if (m_portMapForm)
+        m_portMapForm->ShowModal();
 }
 
 void TMainForm::MenuModemDialClick()

@@ -53,8 +53,7 @@ public:
     void setModemForm(TModemForm* form) { m_modemForm = form; }
     void setReadForm(TReadForm* form) { m_readForm = form; }
     void setTimeoutsForm(TTimeoutsForm* form) { m_timeoutsForm = form; }
-    // The port map window, made the first time it is asked for.
-    TPortMapForm* portMapForm();
+    void setPortMapForm(TPortMapForm* form) { m_portMapForm = form; }
     // Whether a modem line is up; until the modem window exists it never is.
     void setModemLineState(std::function<bool()> inUse) { m_modemLineInUse = std::move(inUse); }
     // What asks the desktop to open the exported file; true when something took it.

@@ -57,7 +57,7 @@ TEST_F(PortMapFormTest, AssignedPortIsTheOneTheReadUsesAndAMissingTargetShows)
     form->show();
     ASSERT_EQ(form->N3->actions().last(), form->N11);
     EXPECT_EQ(form->N11->text(), "Порты...");
-    form->portMapForm()->setDeviceRoots(dir.filePath("dev"), dir.filePath("dev/serial/by-id"));
+    windows.PortMapForm->setDeviceRoots(dir.filePath("dev"), dir.filePath("dev/serial/by-id"));
 
     QStringList device, com3, com5, com1;
     ModalDriver::whenModal([&](QWidget* modal) {
