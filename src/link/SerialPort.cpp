@@ -58,12 +58,21 @@ bool SerialPort::open(const QString& path)
     close();
     // Non-blocking so that a modem line without carrier does not hang the open.
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
+    if (fd < 0) {
+        m_openError = errno;
         return false;
-    if (!isatty(fd) || flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    }
+    int refusal = 0;
+    if (!isatty(fd))
+        refusal = ENOTTY;
+    else if (flock(fd, LOCK_EX | LOCK_NB) != 0)
+        refusal = errno;
+    if (refusal != 0) {
+        m_openError = refusal;
         ::close(fd);
         return false;
     }
+    m_openError = 0;
     ioctl(fd, TIOCEXCL);
     m_fd = fd;
     return true;

@@ -22,6 +22,9 @@ public:
 
     // Fails when the device is missing or another opener holds it.
     bool open(const QString& path);
+    // The errno of the last open that failed (ENOTTY for a file that is no
+    // terminal, EWOULDBLOCK when another opener holds the lock), 0 after success.
+    int openError() const { return m_openError; }
     void close();
     bool isOpen() const;
 
@@ -47,4 +50,5 @@ public:
 
 private:
     int m_fd = -1;
+    int m_openError = 0;
 };

@@ -1,5 +1,6 @@
 #include "Tmcf.h"
 
+#include "PortMap.h"
 #include "SerialPort.h"
 
 #include <QFileInfo>
@@ -33,8 +34,6 @@ constexpr std::chrono::milliseconds TextReadTimeout{1 + TextReadSize};
 constexpr char CarriageReturn = '\r';
 constexpr char TextCodec[] = "windows-1251";
 const QString HangUpLine = QStringLiteral("+++ATZ");
-const QString PortsLinkPrefix = QStringLiteral("ports/COM");
-const QString DevicePrefix = QStringLiteral("/dev/ttyS");
 
 std::uint8_t sumOf(const std::uint8_t* bytes, int count)
 {
@@ -56,11 +55,25 @@ Tmcf::~Tmcf() = default;
 
 QString Tmcf::portPath(std::uint8_t portNumber) const
 {
-    const QString link = m_programDir + PortsLinkPrefix + QString::number(portNumber);
+    const QString link = PortMap::linkPath(m_programDir, portNumber);
     const QFileInfo info(link);
     if (info.isSymLink() || info.exists())
         return link;
-    return DevicePrefix + QString::number(portNumber - 1);
+    return PortMap::fallbackDevice(portNumber);
+}
+
+void Tmcf::noteOpenFailure(std::uint8_t portNumber)
+{
+    if (portNumber == 0) {
+        m_openFailure = PortOpenFailure::notSelected();
+        return;
+    }
+    const QString path = portPath(portNumber);
+    const QFileInfo info(path);
+    if (info.isSymLink())
+        m_openFailure = PortOpenFailure::classify(info.symLinkTarget(), m_port->openError(), path);
+    else
+        m_openFailure = PortOpenFailure::classify(path, m_port->openError());
 }
 
 void Tmcf::OpenPort(std::uint8_t portNumber, std::uint32_t baudRate)
@@ -75,8 +88,10 @@ void Tmcf::OpenPort(std::uint8_t portNumber, std::uint32_t baudRate)
     if (portNumber == 0 || !m_port->open(portPath(portNumber))) {
         ResultCode = LinkCannotOpen;
         PortOpen = false;
+        noteOpenFailure(portNumber);
         return;
     }
+    m_openFailure = {};
     PortNumber = portNumber;
     BaudRate = static_cast<std::uint16_t>(baudRate);
     m_lateRepliesOwed = 0;
