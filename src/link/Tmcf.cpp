@@ -1,5 +1,6 @@
 #include "Tmcf.h"
 
+#include "LinkLog.h"
 #include "SerialPort.h"
 
 #include <QFileInfo>
@@ -35,6 +36,12 @@ constexpr char TextCodec[] = "windows-1251";
 const QString HangUpLine = QStringLiteral("+++ATZ");
 const QString PortsLinkPrefix = QStringLiteral("ports/COM");
 const QString DevicePrefix = QStringLiteral("/dev/ttyS");
+
+template <std::size_t N>
+QByteArray bytesOf(const std::array<std::uint8_t, N>& frame, int count = int(N))
+{
+    return QByteArray(reinterpret_cast<const char*>(frame.data()), count);
+}
 
 std::uint8_t sumOf(const std::uint8_t* bytes, int count)
 {
@@ -108,6 +115,16 @@ bool Tmcf::isPortOpen() const
     return PortOpen;
 }
 
+void Tmcf::setLog(LinkLog* log)
+{
+    m_log = log;
+}
+
+LinkLog* Tmcf::log() const
+{
+    return m_log;
+}
+
 bool Tmcf::lineHungUp() const
 {
     return m_lineHungUp || (PortOpen && m_port->hungUp());
@@ -148,6 +165,8 @@ void Tmcf::exchange(Command command, std::uint8_t busAddress, const std::uint8_t
     const std::uint32_t attempts = std::max<std::uint32_t>(RetryCount & AttemptMask, 1);
     std::uint32_t timedOut = 0;
     for (std::uint32_t attempt = 0; attempt < attempts; ++attempt) {
+        if (m_log && attempt > 0)
+            m_log->append(LinkEvent::Kind::Retry, {}, int(attempt + 1), int(attempts));
         SendFrame();
         ReceiveFrame();
         if (ResultCode == LinkOk)
@@ -173,6 +192,8 @@ void Tmcf::SendFrame()
     int written = 0;
     for (std::uint8_t byte : Request)
         written += int(m_port->write(&byte, 1));
+    if (m_log)
+        m_log->append(LinkEvent::Kind::FrameSent, bytesOf(Request));
     ResultCode = written == FrameSize ? LinkOk : LinkWriteIncomplete;
 }
 
@@ -192,6 +213,8 @@ void Tmcf::ReceiveFrame()
     while (received < FrameSize) {
         const std::int64_t count = m_port->read(buffer, FrameSize - received, wait);
         if (count <= 0) {
+            if (m_log)
+                m_log->append(LinkEvent::Kind::Timeout, bytesOf(Reply, received));
             ResultCode = LinkNoReply;
             PurgeBuffers();
             return;
@@ -200,10 +223,14 @@ void Tmcf::ReceiveFrame()
         received += int(count);
         if (received == FrameSize && isLateReplyToPreviousRequest()) {
             // Its own reply may be right behind it: keep waiting, byte by byte as before.
+            if (m_log)
+                m_log->append(LinkEvent::Kind::LateReply, bytesOf(Reply));
             --m_lateRepliesOwed;
             received = 0;
         }
     }
+    if (m_log)
+        m_log->append(LinkEvent::Kind::FrameReceived, bytesOf(Reply));
     ResultCode = LinkOk;
     PurgeBuffers();
 }
@@ -236,11 +263,16 @@ void Tmcf::DiscardLateReply()
     const std::chrono::microseconds wait = byteWait();
     const auto giveUp = std::chrono::steady_clock::now() + MaxDiscardByteWaits * wait;
     std::uint8_t junk[DiscardChunk];
+    std::int64_t drained = 0;
     for (;;) {
         const auto left = std::chrono::duration_cast<std::chrono::microseconds>(giveUp - std::chrono::steady_clock::now());
-        if (left.count() <= 0 || m_port->read(junk, DiscardChunk, std::min(wait, left)) <= 0)
+        const std::int64_t count = left.count() <= 0 ? 0 : m_port->read(junk, DiscardChunk, std::min(wait, left));
+        if (count <= 0)
             break;
+        drained += count;
     }
+    if (m_log && drained > 0)
+        m_log->append(LinkEvent::Kind::Drain, {}, int(drained));
     PurgeBuffers();
 }
 
@@ -253,6 +285,8 @@ void Tmcf::SendText(const QString& text)
     // The whole line goes out, however long: a line cut to a byte count would
     // reach the modem without its carriage return.
     const std::int64_t written = m_port->write(reinterpret_cast<const std::uint8_t*>(line.constData()), line.size());
+    if (m_log)
+        m_log->append(LinkEvent::Kind::TextSent, line.left(qsizetype(written)));
     ResultCode = written == line.size() ? LinkOk : LinkWriteIncomplete;
 }
 
@@ -262,12 +296,17 @@ QString Tmcf::ReceiveText()
     const std::int64_t count = m_port->read(buffer, TextReadSize, TextReadTimeout);
     if (count <= 0)
         return {};
+    if (m_log)
+        m_log->append(LinkEvent::Kind::TextReceived, QByteArray(reinterpret_cast<const char*>(buffer), count));
     QStringDecoder decode(TextCodec);
     return decode(QByteArrayView(buffer, count));
 }
 
 void Tmcf::PurgeBuffers()
 {
-    if (PortOpen)
-        m_port->purge();
+    if (!PortOpen)
+        return;
+    m_port->purge();
+    if (m_log)
+        m_log->append(LinkEvent::Kind::Purge);
 }

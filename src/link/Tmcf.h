@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 
+class LinkLog;
 class SerialPort;
 
 // Result codes of the link, read with LastError() after every operation.
@@ -50,6 +51,11 @@ public:
     // open; still told after ClosePort, until the next port is opened.
     bool lineHungUp() const;
 
+    // Every frame, text line, retry, timeout and purge goes into `log` while it
+    // is set; null (the default) logs nothing. The log must outlive its use here.
+    void setLog(LinkLog* log);
+    LinkLog* log() const;
+
     // Attempts per block exchange, and the bound of the wait for each reply byte.
     std::uint32_t RetryCount = 4;
     std::uint32_t ByteWaitCount = 5;
@@ -81,4 +87,5 @@ private:
     std::uint8_t PortNumber = 255;
     std::uint16_t BaudRate = 0;
     bool m_lineHungUp = false;
+    LinkLog* m_log = nullptr;
 };
