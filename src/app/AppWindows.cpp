@@ -3,6 +3,7 @@
 #include "ConfigBlock.h"
 #include "TAddNumForm.h"
 #include "TGraficForm.h"
+#include "TLinkLogForm.h"
 #include "TMainForm.h"
 #include "TModemForm.h"
 #include "TOptionsForm.h"
@@ -44,6 +45,9 @@ AppWindows::AppWindows(const QString& programDir)
     QObject::connect(ModemForm, &TModemForm::comPortSelectable, MainForm->CB_ComPort, &QWidget::setEnabled);
     MainForm->setReadForm(ReadForm);
     MainForm->setTimeoutsForm(TimeoutsForm);
+    // Not one of the modal windows: it shows the line while a read runs.
+    LinkLogForm = new TLinkLogForm(*MainForm, MainForm);
+    MainForm->setLinkLogForm(LinkLogForm);
 }
 
 AppWindows::~AppWindows() = default;

@@ -5,6 +5,7 @@
 
 class TAddNumForm;
 class TGraficForm;
+class TLinkLogForm;
 class TMainForm;
 class TOptionsForm;
 class TModemForm;
@@ -29,6 +30,7 @@ public:
     TModemForm* ModemForm = nullptr;
     TReadForm* ReadForm = nullptr;
     TTimeoutsForm* TimeoutsForm = nullptr;
+    TLinkLogForm* LinkLogForm = nullptr;
 
 private:
     std::unique_ptr<TMainForm> m_mainForm;

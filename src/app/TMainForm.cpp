@@ -14,6 +14,7 @@
 #include "StatsTableModel.h"
 #include "StatusPanel.h"
 #include "SylkWriter.h"
+#include "TLinkLogForm.h"
 #include "TOptionsForm.h"
 #include "TModemForm.h"
 #include "TReadForm.h"
@@ -209,6 +210,8 @@ void TMainForm::createMenus()
     N3 = named(bar->addMenu(QStringLiteral("Настройка")), "N3");
     N8 = named(N3->addAction(QStringLiteral("Настройка ЗУЛАН")), "N8");
     N10 = named(N3->addAction(QStringLiteral("Настройка таймаутов")), "N10");
+    MenuQuickRead = named(N2->addAction(QStringLiteral("Быстрое чтение статистики")), "MenuQuickRead");
+    MenuLinkLog = named(N3->addAction(QStringLiteral("Журнал обмена")), "MenuLinkLog");
 
     connect(MSExcel1, &QAction::triggered, this, &TMainForm::FB_ExportClick);
     connect(N5, &QAction::triggered, this, &TMainForm::N5Click);
@@ -218,6 +221,8 @@ void TMainForm::createMenus()
     connect(N7, &QAction::triggered, this, &TMainForm::FB_SortClick);
     connect(N8, &QAction::triggered, this, &TMainForm::N8Click);
     connect(N10, &QAction::triggered, this, &TMainForm::N10Click);
+    connect(MenuQuickRead, &QAction::triggered, this, &TMainForm::MenuQuickReadClick);
+    connect(MenuLinkLog, &QAction::triggered, this, &TMainForm::MenuLinkLogClick);
 }
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event)
@@ -363,6 +368,17 @@ void TMainForm::showMessage(const QString& text)
 void TMainForm::FB_ReadClick()
 {
     runLongOperation([this] { StatisticsRead(*this).run(); });
+}
+
+void TMainForm::MenuQuickReadClick()
+{
+    runLongOperation([this] { StatisticsRead(*this, StatisticsRead::Mode::Quick).run(); });
+}
+
+void TMainForm::MenuLinkLogClick()
+{
+    if (m_linkLogForm)
+        m_linkLogForm->ShowLog();
 }
 
 void TMainForm::FB_StopClick()

@@ -23,6 +23,7 @@ class TOptionsForm;
 class TModemForm;
 class TReadForm;
 class TTimeoutsForm;
+class TLinkLogForm;
 class Tmcf;
 
 // The main window: port and bus address, the statistics table with its band,
@@ -51,6 +52,7 @@ public:
     void setModemForm(TModemForm* form) { m_modemForm = form; }
     void setReadForm(TReadForm* form) { m_readForm = form; }
     void setTimeoutsForm(TTimeoutsForm* form) { m_timeoutsForm = form; }
+    void setLinkLogForm(TLinkLogForm* form) { m_linkLogForm = form; }
     // Whether a modem line is up; until the modem window exists it never is.
     void setModemLineState(std::function<bool()> inUse) { m_modemLineInUse = std::move(inUse); }
 
@@ -93,6 +95,8 @@ public:
     QAction* N7 = nullptr;
     QAction* N8 = nullptr;
     QAction* N10 = nullptr;
+    QAction* MenuQuickRead = nullptr;
+    QAction* MenuLinkLog = nullptr;
 
     // StatisticsReadHost
     QString programDir() const override { return ProgramDir; }
@@ -131,6 +135,8 @@ public slots:
     void N10Click();
     void MenuModemDialClick();
     void MenuModemHangupClick();
+    void MenuQuickReadClick();
+    void MenuLinkLogClick();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -154,6 +160,7 @@ private:
     TModemForm* m_modemForm = nullptr;
     TReadForm* m_readForm = nullptr;
     TTimeoutsForm* m_timeoutsForm = nullptr;
+    TLinkLogForm* m_linkLogForm = nullptr;
     std::function<bool()> m_modemLineInUse;
     bool m_busy = false;
     bool m_closeWhenDone = false;
