@@ -24,8 +24,9 @@ const QString kSearching = QStringLiteral("Поиск прибора");
 const QString kReadingSettings = QStringLiteral("Чтение настроек: ");
 const QString kReadingStatistics = QStringLiteral("Чтение статистики");
 const QString kNumberSign = QStringLiteral("№");
-const QString kSkippedBlocks = QStringLiteral(", пропущено блоков: ");
-const QString kNoReference = QStringLiteral(" (полного файла статистики нет)");
+// Short enough for the status panel's one line.
+const QString kSkippedBlocks = QStringLiteral("Пропущено: ");
+const QString kNoReference = QStringLiteral("Нет полного файла");
 
 // Two entries per slot at most, below the header row.
 constexpr int kReadRowCount = 1 + 2 * Archive::SlotCount;
@@ -155,7 +156,7 @@ void StatisticsRead::findReference()
     m_skippedBlocks = 0;
     m_reference = ReferenceDump::findNewest(m_host.programDir(), kNumberSign + m_image.deviceNumber(), m_image);
     if (!m_reference)
-        m_host.setStatusText(kReadingStatistics + kNoReference);
+        m_host.setStatusText(kNoReference);
 }
 
 bool StatisticsRead::fetchSlot(int slot, ArchiveSlot& bytes)
@@ -196,7 +197,7 @@ bool StatisticsRead::fetchSlotAgainstReference(int slot, ArchiveSlot& bytes)
         return get(1) && get(3);
     take(1);
     take(3);
-    m_host.setStatusText(kReadingStatistics + kSkippedBlocks + QString::number(m_skippedBlocks));
+    m_host.setStatusText(kSkippedBlocks + QString::number(m_skippedBlocks));
     return true;
 }
 

@@ -34,6 +34,15 @@ TEST(LinkLogRing, KeepsOnlyTheLastEventsAndTheModelFollowsIt)
     EXPECT_EQ(model.index(Capacity - 1, LinkLogModel::MeaningColumn).data().toString(),
               LinkEventText::meaning(log.at(Capacity - 1)));
 
+    // Some rows shown, some overwritten: the model drops the old ones and adds the new.
+    for (int i = 13; i <= 15; ++i)
+        log.append(Kind::Drain, {}, i);
+    model.refresh();
+    ASSERT_EQ(model.rowCount(), Capacity);
+    for (int row = 0; row < Capacity; ++row)
+        EXPECT_EQ(model.index(row, LinkLogModel::MeaningColumn).data().toString(), LinkEventText::meaning(log.at(row)));
+    EXPECT_EQ(log.at(0).number, 11);
+
     log.clear();
     model.refresh();
     EXPECT_EQ(model.rowCount(), 0);

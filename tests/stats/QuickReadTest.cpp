@@ -85,6 +85,7 @@ struct ReadResult
     int exchanges = 0;
     int skipped = 0;
     std::vector<QString> messages;
+    QString lastStatus;
 };
 
 void putSlot(QByteArray& image, int slot, const SlotBuilder::Bytes& bytes)
@@ -163,6 +164,7 @@ protected:
         result.exchanges = int(controller.requestLog().size());
         result.skipped = statisticsRead.skippedBlocks();
         result.messages = host.messages;
+        result.lastStatus = host.statusTexts.empty() ? QString() : host.statusTexts.back();
         EXPECT_EQ(host.intervalQuestions, mode == StatisticsRead::Mode::Quick ? 0 : 1);
         return result;
     }
@@ -222,6 +224,7 @@ TEST_F(QuickReadTest, GivesTheBytesAndRowsOfAWholeReadFetchingOnlyWhatTheDumpCan
     EXPECT_EQ(quick.exchanges, expectedQuickExchanges(first.dump, after));
     EXPECT_EQ(quick.skipped, 2 * Archive::SlotCount - (quick.exchanges - ConfigBlockCount - 2 * Archive::SlotCount));
     EXPECT_GT(quick.skipped, 0);
+    EXPECT_EQ(quick.lastStatus, "Пропущено: " + QString::number(quick.skipped));
     ASSERT_EQ(quick.dump.size(), MemoryImage::Size);
     EXPECT_TRUE(quick.dump == whole.dump);
     EXPECT_EQ(quick.rows, whole.rows);
@@ -258,6 +261,7 @@ TEST_F(QuickReadTest, NeverComparesWithAPartialDumpABackupOrAnotherDevice)
         writeData(c.name, c.bytes);
         const ReadResult quick = read(image, StatisticsRead::Mode::Quick);
         EXPECT_EQ(quick.skipped, 0);
+        EXPECT_EQ(quick.lastStatus, "Нет полного файла");
         EXPECT_EQ(quick.exchanges, WholeReadExchanges);
     }
 }
