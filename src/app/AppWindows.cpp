@@ -3,6 +3,7 @@
 #include "ConfigBlock.h"
 #include "TAddNumForm.h"
 #include "TGraficForm.h"
+#include "TLinkLogForm.h"
 #include "TMainForm.h"
 #include "TModemForm.h"
 #include "TOptionsForm.h"
@@ -47,6 +48,9 @@ AppWindows::AppWindows(const QString& programDir)
     MainForm->setReadForm(ReadForm);
     MainForm->setTimeoutsForm(TimeoutsForm);
     MainForm->setPortMapForm(PortMapForm);
+    // Not one of the modal windows: it shows the line while a read runs.
+    LinkLogForm = new TLinkLogForm(*MainForm, MainForm);
+    MainForm->setLinkLogForm(LinkLogForm);
 }
 
 AppWindows::~AppWindows() = default;

@@ -5,6 +5,7 @@
 
 class TAddNumForm;
 class TGraficForm;
+class TLinkLogForm;
 class TMainForm;
 class TOptionsForm;
 class TPortMapForm;
@@ -31,6 +32,7 @@ public:
     TReadForm* ReadForm = nullptr;
     TTimeoutsForm* TimeoutsForm = nullptr;
     TPortMapForm* PortMapForm = nullptr; // made after the others, which keep their order
+    TLinkLogForm* LinkLogForm = nullptr;
 
 private:
     std::unique_ptr<TMainForm> m_mainForm;

@@ -15,6 +15,7 @@
 #include "StatsTableModel.h"
 #include "StatusPanel.h"
 #include "SylkWriter.h"
+#include "TLinkLogForm.h"
 #include "TOptionsForm.h"
 #include "TPortMapForm.h"
 #include "TModemForm.h"
@@ -211,6 +212,8 @@ void TMainForm::createMenus()
     N3 = named(bar->addMenu(QStringLiteral("Настройка")), "N3");
     N8 = named(N3->addAction(QStringLiteral("Настройка ЗУЛАН")), "N8");
     N10 = named(N3->addAction(QStringLiteral("Настройка таймаутов")), "N10");
+    MenuQuickRead = named(N2->addAction(QStringLiteral("Быстрое чтение статистики")), "MenuQuickRead");
+    MenuLinkLog = named(N3->addAction(QStringLiteral("Журнал обмена")), "MenuLinkLog");
     N11 = named(N3->addAction(QStringLiteral("Порты...")), "N11");
 
     connect(MSExcel1, &QAction::triggered, this, &TMainForm::FB_ExportClick);
@@ -222,6 +225,8 @@ void TMainForm::createMenus()
     connect(N8, &QAction::triggered, this, &TMainForm::N8Click);
     connect(N10, &QAction::triggered, this, &TMainForm::N10Click);
     connect(N11, &QAction::triggered, this, &TMainForm::N11Click);
+    connect(MenuQuickRead, &QAction::triggered, this, &TMainForm::MenuQuickReadClick);
+    connect(MenuLinkLog, &QAction::triggered, this, &TMainForm::MenuLinkLogClick);
 }
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event)
@@ -359,6 +364,17 @@ void TMainForm::showMessage(const QString& text)
 void TMainForm::FB_ReadClick()
 {
     runLongOperation([this] { StatisticsRead(*this).run(); });
+}
+
+void TMainForm::MenuQuickReadClick()
+{
+    runLongOperation([this] { StatisticsRead(*this, StatisticsRead::Mode::Quick).run(); });
+}
+
+void TMainForm::MenuLinkLogClick()
+{
+    if (m_linkLogForm)
+        m_linkLogForm->ShowLog();
 }
 
 void TMainForm::FB_StopClick()

@@ -25,6 +25,7 @@ class TPortMapForm;
 class TModemForm;
 class TReadForm;
 class TTimeoutsForm;
+class TLinkLogForm;
 class Tmcf;
 
 // The main window: port and bus address, the statistics table with its band,
@@ -54,6 +55,7 @@ public:
     void setReadForm(TReadForm* form) { m_readForm = form; }
     void setTimeoutsForm(TTimeoutsForm* form) { m_timeoutsForm = form; }
     void setPortMapForm(TPortMapForm* form) { m_portMapForm = form; }
+    void setLinkLogForm(TLinkLogForm* form) { m_linkLogForm = form; }
     // Whether a modem line is up; until the modem window exists it never is.
     void setModemLineState(std::function<bool()> inUse) { m_modemLineInUse = std::move(inUse); }
     // What asks the desktop to open the exported file; true when something took it.
@@ -100,6 +102,8 @@ public:
     QAction* N8 = nullptr;
     QAction* N10 = nullptr;
     QAction* N11 = nullptr; // "Порты..."
+    QAction* MenuQuickRead = nullptr;
+    QAction* MenuLinkLog = nullptr;
 
     // StatisticsReadHost
     QString programDir() const override { return ProgramDir; }
@@ -139,6 +143,8 @@ public slots:
     void N11Click();
     void MenuModemDialClick();
     void MenuModemHangupClick();
+    void MenuQuickReadClick();
+    void MenuLinkLogClick();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -163,6 +169,7 @@ private:
     TReadForm* m_readForm = nullptr;
     TTimeoutsForm* m_timeoutsForm = nullptr;
     TPortMapForm* m_portMapForm = nullptr;
+    TLinkLogForm* m_linkLogForm = nullptr;
     std::function<bool()> m_modemLineInUse;
     FileOpener m_fileOpener;
     bool m_busy = false;

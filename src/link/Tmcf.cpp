@@ -1,6 +1,7 @@
 #include "Tmcf.h"
 
 #include "PortMap.h"
+#include "LinkLog.h"
 #include "SerialPort.h"
 
 #include <QFileInfo>
@@ -34,6 +35,12 @@ constexpr std::chrono::milliseconds TextReadTimeout{1 + TextReadSize};
 constexpr char CarriageReturn = '\r';
 constexpr char TextCodec[] = "windows-1251";
 const QString HangUpLine = QStringLiteral("+++ATZ");
+
+template <std::size_t N>
+QByteArray bytesOf(const std::array<std::uint8_t, N>& frame, int count = int(N))
+{
+    return QByteArray(reinterpret_cast<const char*>(frame.data()), count);
+}
 
 std::uint8_t sumOf(const std::uint8_t* bytes, int count)
 {
@@ -123,6 +130,16 @@ bool Tmcf::isPortOpen() const
     return PortOpen;
 }
 
+void Tmcf::setLog(LinkLog* log)
+{
+    m_log = log;
+}
+
+LinkLog* Tmcf::log() const
+{
+    return m_log;
+}
+
 bool Tmcf::lineHungUp() const
 {
     return m_lineHungUp || (PortOpen && m_port->hungUp());
@@ -163,6 +180,8 @@ void Tmcf::exchange(Command command, std::uint8_t busAddress, const std::uint8_t
     const std::uint32_t attempts = std::max<std::uint32_t>(RetryCount & AttemptMask, 1);
     m_timedOutAttempts = 0;
     for (std::uint32_t attempt = 0; attempt < attempts; ++attempt) {
+        if (m_log && attempt > 0)
+            m_log->append(LinkEvent::Kind::Retry, {}, int(attempt + 1), int(attempts));
         SendFrame();
         ReceiveFrame();
         if (ResultCode == LinkOk)
@@ -188,6 +207,8 @@ void Tmcf::SendFrame()
     int written = 0;
     for (std::uint8_t byte : Request)
         written += int(m_port->write(&byte, 1));
+    if (m_log)
+        m_log->append(LinkEvent::Kind::FrameSent, bytesOf(Request));
     ResultCode = written == FrameSize ? LinkOk : LinkWriteIncomplete;
 }
 
@@ -207,6 +228,8 @@ void Tmcf::ReceiveFrame()
     while (received < FrameSize) {
         const std::int64_t count = m_port->read(buffer, FrameSize - received, wait);
         if (count <= 0) {
+            if (m_log)
+                m_log->append(LinkEvent::Kind::Timeout, bytesOf(Reply, received));
             ResultCode = LinkNoReply;
             PurgeBuffers();
             return;
@@ -215,10 +238,14 @@ void Tmcf::ReceiveFrame()
         received += int(count);
         if (received == FrameSize && isLateReplyToPreviousRequest()) {
             // Its own reply may be right behind it: keep waiting, byte by byte as before.
+            if (m_log)
+                m_log->append(LinkEvent::Kind::LateReply, bytesOf(Reply));
             --m_lateRepliesOwed;
             received = 0;
         }
     }
+    if (m_log)
+        m_log->append(LinkEvent::Kind::FrameReceived, bytesOf(Reply));
     ResultCode = LinkOk;
     // After a timed-out attempt the reply just taken may be that attempt's late
     // one, with the retry's own reply right behind it: a purge now could cut
@@ -257,11 +284,16 @@ void Tmcf::DiscardLateReply()
     const std::chrono::microseconds wait = byteWait();
     const auto giveUp = std::chrono::steady_clock::now() + MaxDiscardByteWaits * wait;
     std::uint8_t junk[DiscardChunk];
+    std::int64_t drained = 0;
     for (;;) {
         const auto left = std::chrono::duration_cast<std::chrono::microseconds>(giveUp - std::chrono::steady_clock::now());
-        if (left.count() <= 0 || m_port->read(junk, DiscardChunk, std::min(wait, left)) <= 0)
+        const std::int64_t count = left.count() <= 0 ? 0 : m_port->read(junk, DiscardChunk, std::min(wait, left));
+        if (count <= 0)
             break;
+        drained += count;
     }
+    if (m_log && drained > 0)
+        m_log->append(LinkEvent::Kind::Drain, {}, int(drained));
     PurgeBuffers();
 }
 
@@ -274,6 +306,8 @@ void Tmcf::SendText(const QString& text)
     // The whole line goes out, however long: a line cut to a byte count would
     // reach the modem without its carriage return.
     const std::int64_t written = m_port->write(reinterpret_cast<const std::uint8_t*>(line.constData()), line.size());
+    if (m_log)
+        m_log->append(LinkEvent::Kind::TextSent, line.left(qsizetype(written)));
     ResultCode = written == line.size() ? LinkOk : LinkWriteIncomplete;
 }
 
@@ -283,12 +317,17 @@ QString Tmcf::ReceiveText()
     const std::int64_t count = m_port->read(buffer, TextReadSize, TextReadTimeout);
     if (count <= 0)
         return {};
+    if (m_log)
+        m_log->append(LinkEvent::Kind::TextReceived, QByteArray(reinterpret_cast<const char*>(buffer), count));
     QStringDecoder decode(TextCodec);
     return decode(QByteArrayView(buffer, count));
 }
 
 void Tmcf::PurgeBuffers()
 {
-    if (PortOpen)
-        m_port->purge();
+    if (!PortOpen)
+        return;
+    m_port->purge();
+    if (m_log)
+        m_log->append(LinkEvent::Kind::Purge);
 }

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 
+class LinkLog;
 class SerialPort;
 
 // Result codes of the link, read with LastError() after every operation.
@@ -55,6 +56,11 @@ public:
     // open; still told after ClosePort, until the next port is opened.
     bool lineHungUp() const;
 
+    // Every frame, text line, retry, timeout and purge goes into `log` while it
+    // is set; null (the default) logs nothing. The log must outlive its use here.
+    void setLog(LinkLog* log);
+    LinkLog* log() const;
+
     // Attempts per block exchange, and the bound of the wait for each reply byte.
     std::uint32_t RetryCount = 4;
     std::uint32_t ByteWaitCount = 5;
@@ -89,4 +95,5 @@ private:
     std::uint16_t BaudRate = 0;
     bool m_lineHungUp = false;
     PortOpenFailure m_openFailure;
+    LinkLog* m_log = nullptr;
 };

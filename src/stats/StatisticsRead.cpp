@@ -24,20 +24,24 @@ const QString kSearching = QStringLiteral("Поиск прибора");
 const QString kReadingSettings = QStringLiteral("Чтение настроек: ");
 const QString kReadingStatistics = QStringLiteral("Чтение статистики");
 const QString kNumberSign = QStringLiteral("№");
+// Short enough for the status panel's one line.
+const QString kSkippedBlocks = QStringLiteral("Пропущено: ");
+const QString kNoReference = QStringLiteral("Нет полного файла");
 
 // Two entries per slot at most, below the header row.
 constexpr int kReadRowCount = 1 + 2 * Archive::SlotCount;
 
 } // namespace
 
-StatisticsRead::StatisticsRead(StatisticsReadHost& host)
-    : m_host(host)
+StatisticsRead::StatisticsRead(StatisticsReadHost& host, Mode mode)
+    : m_host(host), m_mode(mode)
 {
 }
 
 void StatisticsRead::run()
 {
-    m_fileMode = m_host.fileModeRequested();
+    // A quick read is always a live read of the whole archive.
+    m_fileMode = m_mode == Mode::Normal && m_host.fileModeRequested();
     m_host.setDeviceLabel(QString());
     m_image = MemoryImage();
 
@@ -52,6 +56,8 @@ void StatisticsRead::run()
     prepareTable();
     if (m_fileMode || readConfiguration()) {
         identifyController();
+        if (m_mode == Mode::Quick)
+            findReference();
         readArchive();
     }
     finish();
@@ -78,6 +84,10 @@ bool StatisticsRead::openLinkAndAskInterval()
         m_host.showMessage(link.openFailure().appendTo(kPortError));
         link.ClosePort();
         return false;
+    }
+    if (m_mode == Mode::Quick) {
+        m_interval = ReadInterval {};
+        return true;
     }
     // A cancelled dialog leaves the port open: the next exchange reuses it.
     return m_host.askReadInterval(m_interval);
@@ -127,11 +137,7 @@ void StatisticsRead::readArchive()
 {
     ArchiveSlot slot;
     for (int i = 0; i < Archive::SlotCount; ++i) {
-        const int address = Archive::slotAddress(i);
-        const bool fetched = slot.fetch(m_interval, [&](int block, std::uint8_t* destination) {
-            return fetchBlock(address, block, destination);
-        });
-        if (!fetched)
+        if (!fetchSlot(i, slot))
             return; // the link's code tells the end what happened
 
         m_host.setProgressPosition(i + 1);
@@ -143,6 +149,56 @@ void StatisticsRead::readArchive()
         for (int e = 0; e < decoded.count; ++e)
             writeRow(decoded.entries[std::size_t(e)]);
     }
+}
+
+void StatisticsRead::findReference()
+{
+    m_skippedBlocks = 0;
+    m_reference = ReferenceDump::findNewest(m_host.programDir(), kNumberSign + m_image.deviceNumber(), m_image);
+    if (!m_reference)
+        m_host.setStatusText(kNoReference);
+}
+
+bool StatisticsRead::fetchSlot(int slot, ArchiveSlot& bytes)
+{
+    if (m_reference)
+        return fetchSlotAgainstReference(slot, bytes);
+    const int address = Archive::slotAddress(slot);
+    return bytes.fetch(m_interval, [&](int block, std::uint8_t* destination) {
+        return fetchBlock(address, block, destination);
+    });
+}
+
+// Blocks 0 and 2 carry the dates of both half-records, or the first half's
+// date and the first extension: a slot the controller has rewritten differs
+// there. Blocks keep the slot's own order wherever the comparison allows.
+bool StatisticsRead::fetchSlotAgainstReference(int slot, ArchiveSlot& bytes)
+{
+    const int address = Archive::slotAddress(slot);
+    const std::uint8_t* old = m_reference->image().data() + address;
+    const auto at = [](int block) { return std::size_t(block * Archive::BlockSize); };
+    const auto get = [&](int block) { return fetchBlock(address, block, bytes.bytes.data() + at(block)); };
+    const auto same = [&](int block) {
+        return std::memcmp(bytes.bytes.data() + at(block), old + at(block), Archive::BlockSize) == 0;
+    };
+    const auto take = [&](int block) {
+        std::memcpy(bytes.bytes.data() + at(block), old + at(block), Archive::BlockSize);
+        std::memcpy(m_image.data() + address + at(block), old + at(block), Archive::BlockSize);
+        ++m_skippedBlocks;
+    };
+
+    if (!get(0))
+        return false;
+    if (!m_reference->slotComplete(slot) || !same(0))
+        return get(1) && get(2) && get(3);
+    if (!get(2))
+        return false;
+    if (!same(2))
+        return get(1) && get(3);
+    take(1);
+    take(3);
+    m_host.setStatusText(kSkippedBlocks + QString::number(m_skippedBlocks));
+    return true;
 }
 
 bool StatisticsRead::fetchBlock(int slotAddress, int block, std::uint8_t* destination)

@@ -3,9 +3,11 @@
 #include "ArchiveRecords.h"
 #include "DumpFile.h"
 #include "MemoryImage.h"
+#include "ReferenceDump.h"
 
 #include <QElapsedTimer>
 #include <cstdint>
+#include <optional>
 
 class StatisticsReadHost;
 struct ArchiveEntry;
@@ -21,9 +23,18 @@ public:
     // whole grid, and doing it for every row made the read slower than the line.
     static constexpr int FollowIntervalMs = 250;
 
-    explicit StatisticsRead(StatisticsReadHost& host);
+    // Quick: a whole live read that takes from the newest whole dump of the same
+    // device the blocks 1 and 3 of every slot whose blocks 0 and 2 are as the
+    // dump has them and which the dump holds complete; without such a dump it
+    // is a whole read. The result is the same as a whole read's.
+    enum class Mode { Normal, Quick };
+
+    explicit StatisticsRead(StatisticsReadHost& host, Mode mode = Mode::Normal);
 
     void run();
+
+    // Archive blocks a quick read took from the dump instead of the line.
+    int skippedBlocks() const { return m_skippedBlocks; }
 
 private:
     bool loadDumpFile();
@@ -33,12 +44,18 @@ private:
     void identifyController();
     void readArchive();
     bool fetchBlock(int slotAddress, int block, std::uint8_t* destination);
+    bool fetchSlot(int slot, ArchiveSlot& bytes);
+    bool fetchSlotAgainstReference(int slot, ArchiveSlot& bytes);
+    void findReference();
     void writeRow(const ArchiveEntry& entry);
     void followNewestRow(bool force);
     void saveDump(DumpFile::Content content);
     void finish();
 
     StatisticsReadHost& m_host;
+    Mode m_mode;
+    std::optional<ReferenceDump> m_reference;
+    int m_skippedBlocks = 0;
     bool m_fileMode = false;
     MemoryImage m_image;
     ReadInterval m_interval;

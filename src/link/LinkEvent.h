@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QByteArray>
+#include <cstdint>
+
+// One thing that happened on the line, as the link saw it. Kept raw: turning it
+// into text costs time only when someone looks (LinkEventText).
+struct LinkEvent
+{
+    enum class Kind : std::uint8_t {
+        FrameSent,     // bytes: the request
+        FrameReceived, // bytes: the complete reply
+        TextSent,      // bytes: the line as it went out, CR included
+        TextReceived,  // bytes: what came back
+        Timeout,       // bytes: the part of a reply that came before the byte wait ran out
+        Retry,         // number: the attempt about to start; limit: attempts in all
+        Purge,         // both queues cleared
+        Drain,         // number: bytes of a late reply read and thrown away
+        LateReply,     // bytes: a reply to the block before, skipped
+    };
+
+    std::int64_t msecsSinceEpoch = 0;
+    Kind kind = Kind::Purge;
+    int number = 0;
+    int limit = 0;
+    QByteArray bytes;
+};
