@@ -27,6 +27,12 @@ struct FileKind
     const char* file;     // the file under its real name; empty for backups (a new name each time)
 };
 
+// Names the case in test listings.
+void PrintTo(const FileKind& kind, std::ostream* out)
+{
+    *out << kind.name;
+}
+
 const FileKind Kinds[] = {
     {"settings", "Settings.ini"},
     {"dump", "Data/№00012345-2008-04-22@14-05.zls"},
@@ -160,6 +166,11 @@ struct Fault
     int error;
     const char* name;
 };
+
+void PrintTo(const Fault& fault, std::ostream* out)
+{
+    *out << fault.name;
+}
 
 class FailingWrites : public testing::TestWithParam<std::tuple<FileKind, Fault>>
 {
