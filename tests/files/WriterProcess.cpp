@@ -26,9 +26,17 @@ WriterProcess::WriterProcess(const QStringList& arguments, const QStringList& en
         argv.push_back(item.data());
     argv.push_back(nullptr);
 
+    // The given entries replace inherited ones of the same name.
     std::vector<QByteArray> envStorage;
-    for (char** entry = environ; *entry; ++entry)
-        envStorage.emplace_back(*entry);
+    for (char** entry = environ; *entry; ++entry) {
+        const QByteArray inherited(*entry);
+        const QByteArray name = inherited.left(inherited.indexOf('=') + 1);
+        bool replaced = false;
+        for (const QString& given : environment)
+            replaced = replaced || given.toLocal8Bit().startsWith(name);
+        if (!replaced)
+            envStorage.push_back(inherited);
+    }
     for (const QString& entry : environment)
         envStorage.push_back(entry.toLocal8Bit());
     std::vector<char*> envp;
