@@ -6,6 +6,7 @@
 #include "TMainForm.h"
 #include "TModemForm.h"
 #include "TOptionsForm.h"
+#include "TPortMapForm.h"
 #include "TReadForm.h"
 #include "TTimeoutsForm.h"
 #include "TWeekTableForm.h"
@@ -24,6 +25,7 @@ AppWindows::AppWindows(const QString& programDir)
     ModemForm = new TModemForm(*MainForm, MainForm->settingsStore(), *AddNumForm, MainForm);
     ReadForm = new TReadForm(MainForm);
     TimeoutsForm = new TTimeoutsForm(MainForm->settingsStore(), MainForm);
+    PortMapForm = new TPortMapForm(programDir, MainForm);
     MainForm->setOptionsForm(OptionsForm);
     // The settings window's "График" buttons hand over slices of its block,
     // which the schedule and curve windows edit in place.
@@ -44,6 +46,7 @@ AppWindows::AppWindows(const QString& programDir)
     QObject::connect(ModemForm, &TModemForm::comPortSelectable, MainForm->CB_ComPort, &QWidget::setEnabled);
     MainForm->setReadForm(ReadForm);
     MainForm->setTimeoutsForm(TimeoutsForm);
+    MainForm->setPortMapForm(PortMapForm);
 }
 
 AppWindows::~AppWindows() = default;

@@ -7,6 +7,7 @@ class TAddNumForm;
 class TGraficForm;
 class TMainForm;
 class TOptionsForm;
+class TPortMapForm;
 class TModemForm;
 class TReadForm;
 class TTimeoutsForm;
@@ -29,6 +30,7 @@ public:
     TModemForm* ModemForm = nullptr;
     TReadForm* ReadForm = nullptr;
     TTimeoutsForm* TimeoutsForm = nullptr;
+    TPortMapForm* PortMapForm = nullptr; // made after the others, which keep their order
 
 private:
     std::unique_ptr<TMainForm> m_mainForm;

@@ -2,6 +2,7 @@
 
 #include "Accessibility.h"
 #include "AppFont.h"
+#include "DumpFileDialog.h"
 #include "BusyAnimation.h"
 #include "ColumnGroupBand.h"
 #include "IntSpinBox.h"
@@ -15,6 +16,7 @@
 #include "StatusPanel.h"
 #include "SylkWriter.h"
 #include "TOptionsForm.h"
+#include "TPortMapForm.h"
 #include "TModemForm.h"
 #include "TReadForm.h"
 #include "TTimeoutsForm.h"
@@ -26,7 +28,6 @@
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QEvent>
-#include <QFileDialog>
 #include <QLabel>
 #include <QMenuBar>
 #include <QProgressBar>
@@ -41,8 +42,9 @@ const QString kComPort = QStringLiteral("ComPort");
 const QString kBusAddr = QStringLiteral("BusAddr");
 const QString kSettingsFile = QStringLiteral("Settings.ini");
 const QString kExportFile = QStringLiteral("data.slk");
-const QString kDumpFilter = QStringLiteral("Статистика ЗУЛАН (*.zls)");
-const QString kDumpSuffix = QStringLiteral("zls");
+const QString kExportNotOpened =
+    QStringLiteral("Данные сохранены в файл\r%1\rОткрыть его не удалось: в системе нет программы для таких файлов. "
+                   "Откройте его в программе электронных таблиц, например LibreOffice Calc.");
 const QString kSorting = QStringLiteral("Сортировка");
 
 constexpr int kDefaultComPort = 1;
@@ -209,6 +211,7 @@ void TMainForm::createMenus()
     N3 = named(bar->addMenu(QStringLiteral("Настройка")), "N3");
     N8 = named(N3->addAction(QStringLiteral("Настройка ЗУЛАН")), "N8");
     N10 = named(N3->addAction(QStringLiteral("Настройка таймаутов")), "N10");
+    N11 = named(N3->addAction(QStringLiteral("Порты...")), "N11");
 
     connect(MSExcel1, &QAction::triggered, this, &TMainForm::FB_ExportClick);
     connect(N5, &QAction::triggered, this, &TMainForm::N5Click);
@@ -218,6 +221,7 @@ void TMainForm::createMenus()
     connect(N7, &QAction::triggered, this, &TMainForm::FB_SortClick);
     connect(N8, &QAction::triggered, this, &TMainForm::N8Click);
     connect(N10, &QAction::triggered, this, &TMainForm::N10Click);
+    connect(N11, &QAction::triggered, this, &TMainForm::N11Click);
 }
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event)
@@ -276,15 +280,7 @@ int TMainForm::busAddress() const
 
 QString TMainForm::chooseDumpFile(const QString& initialFolder)
 {
-    QFileDialog dialog(this, QString(), initialFolder, kDumpFilter);
-    dialog.setObjectName(QStringLiteral("OpenDialog"));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setDefaultSuffix(kDumpSuffix);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return QString();
-    return dialog.selectedFiles().constFirst();
+    return DumpFileDialog::choose(this, initialFolder);
 }
 
 bool TMainForm::askReadInterval(ReadInterval& interval)
@@ -423,8 +419,12 @@ void TMainForm::FB_ExportClick()
         MessageBox::error(this, error);
         return;
     }
-    // With no application registered for the file nothing opens, and nothing is said.
-    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    // On a desktop without an application for the file (or without the tools
+    // that tell its type) nothing opens: the user is told where the file is.
+    const QUrl url = QUrl::fromLocalFile(path);
+    const bool opened = m_fileOpener ? m_fileOpener(url) : QDesktopServices::openUrl(url);
+    if (!opened)
+        MessageBox::show(this, kExportNotOpened.arg(path), MessageBox::Icon::Information);
 }
 
 // Showing the box takes the focus from the field being typed in, and leaving a
@@ -464,6 +464,12 @@ void TMainForm::N10Click()
 {
     if (m_timeoutsForm)
         m_timeoutsForm->EditTimeouts();
+}
+
+void TMainForm::N11Click()
+{
+    if (m_portMapForm)
+        m_portMapForm->ShowModal();
 }
 
 void TMainForm::MenuModemDialClick()

@@ -14,12 +14,14 @@ class QComboBox;
 class QLabel;
 class QMenu;
 class QProgressBar;
+class QUrl;
 class QPushButton;
 class SettingsStore;
 class StatsGrid;
 class StatsTableModel;
 class StatusPanel;
 class TOptionsForm;
+class TPortMapForm;
 class TModemForm;
 class TReadForm;
 class TTimeoutsForm;
@@ -51,8 +53,12 @@ public:
     void setModemForm(TModemForm* form) { m_modemForm = form; }
     void setReadForm(TReadForm* form) { m_readForm = form; }
     void setTimeoutsForm(TTimeoutsForm* form) { m_timeoutsForm = form; }
+    void setPortMapForm(TPortMapForm* form) { m_portMapForm = form; }
     // Whether a modem line is up; until the modem window exists it never is.
     void setModemLineState(std::function<bool()> inUse) { m_modemLineInUse = std::move(inUse); }
+    // What asks the desktop to open the exported file; true when something took it.
+    using FileOpener = std::function<bool(const QUrl&)>;
+    void setFileOpener(FileOpener opener) { m_fileOpener = std::move(opener); }
 
     SettingsStore& settingsStore() { return *m_settingsStore; }
     bool modemLineInUse() const { return m_modemLineInUse && m_modemLineInUse(); }
@@ -93,6 +99,7 @@ public:
     QAction* N7 = nullptr;
     QAction* N8 = nullptr;
     QAction* N10 = nullptr;
+    QAction* N11 = nullptr; // "Порты..."
 
     // StatisticsReadHost
     QString programDir() const override { return ProgramDir; }
@@ -129,6 +136,7 @@ public slots:
     void N5Click();
     void N8Click();
     void N10Click();
+    void N11Click();
     void MenuModemDialClick();
     void MenuModemHangupClick();
 
@@ -154,7 +162,9 @@ private:
     TModemForm* m_modemForm = nullptr;
     TReadForm* m_readForm = nullptr;
     TTimeoutsForm* m_timeoutsForm = nullptr;
+    TPortMapForm* m_portMapForm = nullptr;
     std::function<bool()> m_modemLineInUse;
+    FileOpener m_fileOpener;
     bool m_busy = false;
     bool m_closeWhenDone = false;
     bool m_reportingWriteFailure = false;

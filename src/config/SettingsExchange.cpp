@@ -102,7 +102,7 @@ bool SettingsExchange::openLink()
     Tmcf& link = m_setup.link();
     link.OpenPort(static_cast<std::uint8_t>(m_setup.comPortNumber()), BaudRate);
     if (link.LastError() != LinkOk) {
-        m_host.showMessage(PortError);
+        m_host.showMessage(link.openFailure().appendTo(PortError));
         link.ClosePort();
         return false;
     }

@@ -2,6 +2,7 @@
 
 #include "Accessibility.h"
 #include "AppFont.h"
+#include "DumpFileDialog.h"
 #include "ArchiveInterval.h"
 #include "CircuitKind.h"
 #include "EntryRow.h"
@@ -16,7 +17,6 @@
 #include <QCoreApplication>
 #include <QComboBox>
 #include <QDoubleSpinBox>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -35,8 +35,6 @@ const QString kAbsent = QStringLiteral("Отсутствует");
 const QString kKindSeparator = QStringLiteral(" - ");
 const QString kSwitchOnTemperature = QStringLiteral("Температура включения (°C)");
 const QString kSwitchOnHour = QStringLiteral("Время включения (ч)");
-const QString kDumpFilter = QStringLiteral("Статистика ЗУЛАН (*.zls)");
-const QString kDumpSuffix = QStringLiteral("zls");
 
 // Limits of the fields whose range the window sets as it fills them.
 constexpr int kNormMinimum = 18;
@@ -654,15 +652,7 @@ bool TOptionsForm::fileModeRequested() const
 
 QString TOptionsForm::chooseDumpFile(const QString& initialFolder)
 {
-    QFileDialog dialog(this, QString(), initialFolder, kDumpFilter);
-    dialog.setObjectName(QStringLiteral("OpenDialog"));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setDefaultSuffix(kDumpSuffix);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return QString();
-    return dialog.selectedFiles().constFirst();
+    return DumpFileDialog::choose(this, initialFolder);
 }
 
 void TOptionsForm::setBusy(bool busy)

@@ -89,14 +89,26 @@ bool SerialPort::open(const QString& path)
     // Non-blocking so that a modem line without carrier does not hang the open.
     const QByteArray name = QFile::encodeName(path);
     int fd = ::open(name.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0 && errno == ENXIO)
+    if (fd < 0 && errno == ENXIO) {
         fd = connectSocket(name);
-    if (fd < 0)
+        if (fd < 0)
+            errno = ENXIO; // the device's own reason
+    }
+    if (fd < 0) {
+        m_openError = errno;
         return false;
-    if (!(isatty(fd) || isSocket(fd)) || flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    }
+    int refusal = 0;
+    if (!(isatty(fd) || isSocket(fd)))
+        refusal = ENOTTY;
+    else if (flock(fd, LOCK_EX | LOCK_NB) != 0)
+        refusal = errno;
+    if (refusal != 0) {
+        m_openError = refusal;
         ::close(fd);
         return false;
     }
+    m_openError = 0;
     ioctl(fd, TIOCEXCL);
     m_fd = fd;
     return true;

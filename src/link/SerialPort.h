@@ -24,6 +24,9 @@ public:
     // socket at path is connected to instead: it stands in for the device
     // where bytes are fed to the link without a tty (the frame fuzzer).
     bool open(const QString& path);
+    // The errno of the last open that failed (ENOTTY for a file that is no
+    // terminal, EWOULDBLOCK when another opener holds the lock), 0 after success.
+    int openError() const { return m_openError; }
     void close();
     bool isOpen() const;
 
@@ -49,4 +52,5 @@ public:
 
 private:
     int m_fd = -1;
+    int m_openError = 0;
 };

@@ -1,5 +1,6 @@
 #include "Tmcf.h"
 
+#include "PortMap.h"
 #include "SerialPort.h"
 
 #include <QFileInfo>
@@ -33,8 +34,6 @@ constexpr std::chrono::milliseconds TextReadTimeout{1 + TextReadSize};
 constexpr char CarriageReturn = '\r';
 constexpr char TextCodec[] = "windows-1251";
 const QString HangUpLine = QStringLiteral("+++ATZ");
-const QString PortsLinkPrefix = QStringLiteral("ports/COM");
-const QString DevicePrefix = QStringLiteral("/dev/ttyS");
 
 std::uint8_t sumOf(const std::uint8_t* bytes, int count)
 {
@@ -56,11 +55,25 @@ Tmcf::~Tmcf() = default;
 
 QString Tmcf::portPath(std::uint8_t portNumber) const
 {
-    const QString link = m_programDir + PortsLinkPrefix + QString::number(portNumber);
+    const QString link = PortMap::linkPath(m_programDir, portNumber);
     const QFileInfo info(link);
     if (info.isSymLink() || info.exists())
         return link;
-    return DevicePrefix + QString::number(portNumber - 1);
+    return PortMap::fallbackDevice(portNumber);
+}
+
+void Tmcf::noteOpenFailure(std::uint8_t portNumber)
+{
+    if (portNumber == 0) {
+        m_openFailure = PortOpenFailure::notSelected();
+        return;
+    }
+    const QString path = portPath(portNumber);
+    const QFileInfo info(path);
+    if (info.isSymLink())
+        m_openFailure = PortOpenFailure::classify(info.symLinkTarget(), m_port->openError(), path);
+    else
+        m_openFailure = PortOpenFailure::classify(path, m_port->openError());
 }
 
 void Tmcf::OpenPort(std::uint8_t portNumber, std::uint32_t baudRate)
@@ -75,8 +88,10 @@ void Tmcf::OpenPort(std::uint8_t portNumber, std::uint32_t baudRate)
     if (portNumber == 0 || !m_port->open(portPath(portNumber))) {
         ResultCode = LinkCannotOpen;
         PortOpen = false;
+        noteOpenFailure(portNumber);
         return;
     }
+    m_openFailure = {};
     PortNumber = portNumber;
     BaudRate = static_cast<std::uint16_t>(baudRate);
     m_lateRepliesOwed = 0;
@@ -146,20 +161,20 @@ void Tmcf::exchange(Command command, std::uint8_t busAddress, const std::uint8_t
     // Only the low 8 bits count; a count of 0 there still makes one attempt
     // rather than reporting an exchange that never happened.
     const std::uint32_t attempts = std::max<std::uint32_t>(RetryCount & AttemptMask, 1);
-    std::uint32_t timedOut = 0;
+    m_timedOutAttempts = 0;
     for (std::uint32_t attempt = 0; attempt < attempts; ++attempt) {
         SendFrame();
         ReceiveFrame();
         if (ResultCode == LinkOk)
             break;
-        ++timedOut;
+        ++m_timedOutAttempts;
         std::this_thread::sleep_for(PauseAfterFailedAttempt);
         DiscardLateReply();
     }
     static_assert(std::size(TargetOffsets) == std::tuple_size_v<decltype(m_previousTarget)>);
     for (std::size_t i = 0; i < m_previousTarget.size(); ++i)
         m_previousTarget[i] = Request[TargetOffsets[i]];
-    m_lateRepliesOwed = timedOut;
+    m_lateRepliesOwed = m_timedOutAttempts;
     if (ResultCode != LinkOk)
         return;
     if (Reply[CommandOffset] != (static_cast<std::uint8_t>(command) | ReplyBit))
@@ -205,7 +220,13 @@ void Tmcf::ReceiveFrame()
         }
     }
     ResultCode = LinkOk;
-    PurgeBuffers();
+    // After a timed-out attempt the reply just taken may be that attempt's late
+    // one, with the retry's own reply right behind it: a purge now could cut
+    // that in half and leave the rest to pass for the start of the next reply.
+    if (m_timedOutAttempts > 0)
+        DiscardLateReply();
+    else
+        PurgeBuffers();
 }
 
 // A reply that came too late for the block before this one passes the reply

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PortOpenFailure.h"
+
 #include <QByteArray>
 #include <QString>
 #include <array>
@@ -46,6 +48,9 @@ public:
     void PurgeBuffers();
 
     bool isPortOpen() const;
+    // Why the last OpenPort that reported LinkCannotOpen failed; Kind::None
+    // once a port has opened.
+    const PortOpenFailure& openFailure() const { return m_openFailure; }
     // Whether the line hung up (device gone, other end closed) while the port was
     // open; still told after ClosePort, until the next port is opened.
     bool lineHungUp() const;
@@ -67,6 +72,7 @@ private:
     void DiscardLateReply();
     std::chrono::microseconds byteWait() const;
     QString portPath(std::uint8_t portNumber) const;
+    void noteOpenFailure(std::uint8_t portNumber);
 
     QString m_programDir;
     std::unique_ptr<SerialPort> m_port;
@@ -77,8 +83,10 @@ private:
     // how many of its replies may still be on their way (one per timed-out attempt).
     std::array<std::uint8_t, 3> m_previousTarget{};
     std::uint32_t m_lateRepliesOwed = 0;
+    std::uint32_t m_timedOutAttempts = 0; // of the exchange under way
     bool PortOpen = false;
     std::uint8_t PortNumber = 255;
     std::uint16_t BaudRate = 0;
     bool m_lineHungUp = false;
+    PortOpenFailure m_openFailure;
 };

@@ -110,7 +110,7 @@ bool ModemDial::openPort()
     if (link.LastError() == LinkOk)
         return true;
     endWithPortClosed();
-    m_host.showMessage(kPortError, kErrorCaption, Kind::Error);
+    m_host.showMessage(link.openFailure().appendTo(kPortError), kErrorCaption, Kind::Error);
     return false;
 }
 

@@ -75,7 +75,7 @@ bool StatisticsRead::openLinkAndAskInterval()
     Tmcf& link = m_host.link();
     link.OpenPort(std::uint8_t(m_host.comPortNumber()), BaudRate);
     if (link.LastError() != LinkOk) {
-        m_host.showMessage(kPortError);
+        m_host.showMessage(link.openFailure().appendTo(kPortError));
         link.ClosePort();
         return false;
     }

@@ -85,6 +85,25 @@ TEST_F(ExportTest, FileThatCannotBeCreatedIsReportedAndNothingOpens)
     EXPECT_TRUE(QFileInfo(dir.filePath("data.slk")).isDir());
 }
 
+TEST_F(ExportTest, FileNoApplicationOpensIsNamedInAMessage)
+{
+    QList<QUrl> asked;
+    form->setFileOpener([&asked](const QUrl& url) {
+        asked << url;
+        return false;
+    });
+    form->FB_Export->click();
+
+    EXPECT_EQ(asked, QList<QUrl>({QUrl::fromLocalFile(dir.filePath("data.slk"))}));
+    ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_EQ(messages.texts().front(),
+              "Данные сохранены в файл\r" + dir.filePath("data.slk")
+                  + "\rОткрыть его не удалось: в системе нет программы для таких файлов. "
+                    "Откройте его в программе электронных таблиц, например LibreOffice Calc.");
+    EXPECT_EQ(messages.shown().front().icon, MessageBox::Icon::Information);
+    EXPECT_EQ(dir.readFile("data.slk"), SylkWriter::render(tableAsInput(), SylkWriter::localeCharset()));
+}
+
 } // namespace
 
 #include "ExportTest.moc"

@@ -562,7 +562,10 @@ TEST_F(OptionsFormTest, PortThatCannotBeOpenedIsReported)
 
     form->FlatButton1->click();
     form->FB_Read->click();
-    EXPECT_EQ(messages.texts(), QStringList({"Ошибка при инициализации COM порта.", "Ошибка при инициализации COM порта."}));
+    const QString portError = "Ошибка при инициализации COM порта.\r/nonexistent/tty: устройство отсутствует";
+    ASSERT_EQ(messages.texts().size(), 2);
+    for (const QString& text : messages.texts())
+        EXPECT_TRUE(text.startsWith(portError)) << text.toStdString();
     EXPECT_EQ(form->Block.field(1, CircuitField::Pk), 12); // collected before the port was tried
     EXPECT_TRUE(form->Loaded);
     EXPECT_EQ(controller->requestLog().size(), 96);

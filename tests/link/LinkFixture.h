@@ -67,8 +67,12 @@ public:
         return true;
     }
 
-    // Bytes a pty write has put in flight reach the other side a moment later.
-    static void settle() { QThread::msleep(50); }
+    // Bytes sent with sendRaw reach the program's side of the pty a moment
+    // later; this waits until they are all there.
+    void waitUntilReadable(int count)
+    {
+        ASSERT_TRUE(eventually([&] { return controller.bytesWaitingAtSlave() >= count; }));
+    }
 
     struct CallCost
     {

@@ -121,6 +121,7 @@ struct LateReplyCase
     const char* name;
     ControllerFaults faults;
     int baudRate;
+    bool everyBlockArrives; // one late reply costs retries, never the read
 };
 
 void PrintTo(const LateReplyCase& c, std::ostream* os)
@@ -134,9 +135,7 @@ class TmcfLateReplyTest : public LinkFixture, public ::testing::WithParamInterfa
 
 // A reply that comes after its byte wait passes the reply code and the checksum.
 // Whatever the timing, a block either comes back right or the exchange ends
-// with a code, which ends a read; wrong data with code 0 never comes. (A purge
-// that cuts a late reply streaming in at 9600 baud can leave the next frame
-// misaligned, which ends with code 10 or 5.)
+// with a code, which ends a read; wrong data with code 0 never comes.
 TEST_P(TmcfLateReplyTest, LateRepliesNeverPassForAnotherBlock)
 {
     const LateReplyCase& c = GetParam();
@@ -153,6 +152,9 @@ TEST_P(TmcfLateReplyTest, LateRepliesNeverPassForAnotherBlock)
             break;
         EXPECT_EQ(data, imageBlock(patternImage(), address)) << "block " << delivered;
     }
+    if (c.everyBlockArrives) {
+        EXPECT_EQ(delivered, Blocks) << "code " << link.LastError();
+    }
     // The fault did strike: some attempt timed out and was repeated.
     EXPECT_GT(controller.requestLog().size(), delivered) << "delivered " << delivered;
 }
@@ -164,16 +166,16 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // Lands while the retry waits: the retry takes it, and the retry's own
         // reply comes while the next block waits.
-        LateReplyCase{"ReplyHeldUntilTheRetry", {.heldReply = 3}, 9600},
+        LateReplyCase{"ReplyHeldUntilTheRetry", {.heldReply = 3}, 9600, true},
         // Lands just after the pause, where a purge alone would let the retry
         // take it and leave the retry's reply to the next block.
-        LateReplyCase{"ReplyLateIntoTheQuietWait", {.lateReply = 3, .lateReplyMs = 190}, 9600},
+        LateReplyCase{"ReplyLateIntoTheQuietWait", {.lateReply = 3, .lateReplyMs = 190}, 9600, true},
         LateReplyCase{"ReplyLateIntoTheQuietWaitWithoutTargetBytes",
-                      {.zeroTarget = true, .lateReply = 3, .lateReplyMs = 190}, 9600},
-        LateReplyCase{"ReplyLateIntoTheRetry", {.lateReply = 3, .lateReplyMs = 250}, 9600},
-        LateReplyCase{"EveryThirdReplyLate", {.lateReplyEveryNth = 3, .lateReplyMs = 250}, 9600},
-        LateReplyCase{"EveryReplyLate", {.replyDelayMs = 200}, 9600},
-        LateReplyCase{"EveryReplyLateOnAnUnpacedLine", {.replyDelayMs = 90}, 0}),
+                      {.zeroTarget = true, .lateReply = 3, .lateReplyMs = 190}, 9600, true},
+        LateReplyCase{"ReplyLateIntoTheRetry", {.lateReply = 3, .lateReplyMs = 250}, 9600, true},
+        LateReplyCase{"EveryThirdReplyLate", {.lateReplyEveryNth = 3, .lateReplyMs = 250}, 9600, true},
+        LateReplyCase{"EveryReplyLate", {.replyDelayMs = 200}, 9600, false},
+        LateReplyCase{"EveryReplyLateOnAnUnpacedLine", {.replyDelayMs = 90}, 0, false}),
     [](const auto& testParam) { return std::string(testParam.param.name); });
 
 // Late replies are told apart by the bus and device address a reply repeats;
@@ -266,7 +268,7 @@ TEST_F(TmcfTest, OpeningTheOpenPortAgainKeepsItUntouched)
 {
     openLink();
     controller.sendRaw("pending");
-    settle();
+    waitUntilReadable(7);
     openLink(); // no purge, no reset line
     EXPECT_TRUE(controller.receivedBytes().isEmpty());
     EXPECT_EQ(link.ReceiveText(), "pending");
@@ -296,9 +298,8 @@ TEST_F(TmcfTest, ClosePortSendsTheResetLineOnlyWhenOpen)
     ASSERT_EQ(link.LastError(), LinkCannotOpen);
     link.ClosePort();
     EXPECT_EQ(link.LastError(), LinkCannotOpen);
-    settle();
-    EXPECT_TRUE(controller.receivedBytes().isEmpty());
 
+    // Anything the first close had sent would come before the reset line here.
     openLink();
     link.ClosePort();
     EXPECT_EQ(link.LastError(), LinkOk);
@@ -310,7 +311,7 @@ TEST_F(TmcfTest, SendTextDiscardsPendingInputFirst)
 {
     openLink();
     controller.sendRaw("stale modem chatter");
-    settle();
+    waitUntilReadable(19);
     link.SendText("ATZ");
     EXPECT_EQ(link.LastError(), LinkOk);
     EXPECT_TRUE(eventually([&] { return controller.receivedBytes() == "ATZ\r"; }));
@@ -336,7 +337,7 @@ TEST_F(TmcfTest, TextGoesOutAndComesBackInWindows1251)
     link.SendText(QStringLiteral("АТ"));
     EXPECT_TRUE(eventually([&] { return controller.receivedBytes() == "\xC0\xD2\r"; }));
     controller.sendRaw("\xCE\xCA");
-    settle();
+    waitUntilReadable(2);
     EXPECT_EQ(link.ReceiveText(), QStringLiteral("ОК"));
 }
 

@@ -157,7 +157,13 @@ TEST_F(ModemDialTest, PortMissingOrTakenGivesThePortMessage)
             ASSERT_TRUE(QFile::link(dir.programDir() + "nowhere", dir.programDir() + "ports/COM1"));
         }
         dial.dial();
-        EXPECT_EQ(window.messages, std::vector<Message>({{kPortError, "Ошибка", Kind::Error}}));
+        ASSERT_EQ(window.messages.size(), 1u);
+        EXPECT_EQ(window.messages[0].caption, "Ошибка");
+        EXPECT_EQ(window.messages[0].kind, Kind::Error);
+        // The known text, then the device and why it could not be had.
+        const QString why = taken ? controller.slavePath() + ": порт занят другой программой"
+                                  : dir.programDir() + "nowhere: устройство отсутствует";
+        EXPECT_TRUE(window.messages[0].text.startsWith(kPortError + "\r" + why)) << window.messages[0].text.toStdString();
         EXPECT_TRUE(window.idle());
         EXPECT_FALSE(setup.tmcf.isPortOpen());
     }

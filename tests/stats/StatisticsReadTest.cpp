@@ -301,7 +301,9 @@ TEST_F(StatisticsReadTest, PortThatCannotBeOpenedIsReported)
     ModalDriver::whenModal([](QWidget* modal) { modal->close(); ADD_FAILURE() << "no dialog expected"; }, 3000);
     form->FB_Read->click();
 
-    EXPECT_EQ(messages.texts(), QStringList({"Ошибка инициализации COM порта."}));
+    ASSERT_EQ(messages.texts().size(), 1);
+    EXPECT_TRUE(messages.texts()[0].startsWith("Ошибка инициализации COM порта.\r/nonexistent/tty: устройство отсутствует"))
+        << messages.texts()[0].toStdString();
     EXPECT_EQ(form->table().cell(1, 1), "01.01.08 00:00");
     EXPECT_FALSE(form->link().isPortOpen());
 }

@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/eventfd.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -128,6 +129,14 @@ bool VirtualController::waitForRequestLog(int count, int timeoutMs) const
 void VirtualController::setRequestObserver(std::function<void(const RequestLogEntry&)> observer)
 {
     m_state->setRequestObserver(std::move(observer));
+}
+
+int VirtualController::bytesWaitingAtSlave() const
+{
+    int count = 0;
+    if (m_slaveKeeper < 0 || ::ioctl(m_slaveKeeper, FIONREAD, &count) != 0)
+        return 0;
+    return count;
 }
 
 void VirtualController::sendRaw(const QByteArray& bytes)

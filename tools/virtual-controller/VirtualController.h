@@ -75,6 +75,8 @@ public:
     void clearReceivedBytes();
     // Puts bytes on the line towards the program, outside the protocol.
     void sendRaw(const QByteArray& bytes);
+    // Bytes on their way to the program that its side of the line could read now.
+    int bytesWaitingAtSlave() const;
 
 private:
     void closePty();
