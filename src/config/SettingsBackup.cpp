@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <QTemporaryFile>
 #include <algorithm>
+#include <cerrno>
+#include <unistd.h>
 
 namespace {
 
@@ -58,6 +60,8 @@ SettingsBackup::Result SettingsBackup::save(const QString& programDir, const Con
     // Checked before the file gets its name: a full disk shows here, not as an empty backup.
     if (file.write(bytes) != bytes.size() || !file.flush())
         return failed(firstChoice, file.errorString());
+    if (::fsync(file.handle()) != 0)
+        return failed(firstChoice, qt_error_string(errno));
 
     for (int attempt = 1; attempt <= MaxNameAttempts; ++attempt) {
         const QString path = folder + QLatin1Char('/') + fileName(label, localTime, attempt);

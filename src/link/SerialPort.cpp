@@ -1,11 +1,15 @@
 #include "SerialPort.h"
 
 #include <QFile>
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <termios.h>
 #include <thread>
 #include <unistd.h>
@@ -46,6 +50,32 @@ int pollUntil(int fd, short events, std::chrono::steady_clock::time_point deadli
     }
 }
 
+// A Unix socket standing where the device would be: what the frame fuzzer
+// feeds the link through, byte streams with no tty and its line discipline
+// in between. -1 when the path is no such socket or nobody listens on it.
+int connectSocket(const QByteArray& path)
+{
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.size() >= qsizetype(sizeof address.sun_path))
+        return -1;
+    std::copy(path.cbegin(), path.cend(), address.sun_path);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return -1;
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+bool isSocket(int fd)
+{
+    struct stat info {};
+    return fstat(fd, &info) == 0 && S_ISSOCK(info.st_mode);
+}
+
 } // namespace
 
 SerialPort::~SerialPort()
@@ -57,13 +87,19 @@ bool SerialPort::open(const QString& path)
 {
     close();
     // Non-blocking so that a modem line without carrier does not hang the open.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    const QByteArray name = QFile::encodeName(path);
+    int fd = ::open(name.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0 && errno == ENXIO) {
+        fd = connectSocket(name);
+        if (fd < 0)
+            errno = ENXIO; // the device's own reason
+    }
     if (fd < 0) {
         m_openError = errno;
         return false;
     }
     int refusal = 0;
-    if (!isatty(fd))
+    if (!(isatty(fd) || isSocket(fd)))
         refusal = ENOTTY;
     else if (flock(fd, LOCK_EX | LOCK_NB) != 0)
         refusal = errno;
@@ -116,8 +152,13 @@ bool SerialPort::configure(std::uint32_t baudRate)
 
 void SerialPort::purge()
 {
-    if (m_fd >= 0)
-        tcflush(m_fd, TCIOFLUSH);
+    if (m_fd < 0 || tcflush(m_fd, TCIOFLUSH) == 0)
+        return;
+    // A socket has no queues to flush: what waits in it is read away.
+    constexpr int DrainChunk = 256;
+    std::uint8_t junk[DrainChunk];
+    while (::read(m_fd, junk, sizeof junk) > 0) {
+    }
 }
 
 std::int64_t SerialPort::write(const std::uint8_t* data, std::int64_t size)

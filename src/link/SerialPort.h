@@ -20,7 +20,9 @@ public:
     SerialPort(const SerialPort&) = delete;
     SerialPort& operator=(const SerialPort&) = delete;
 
-    // Fails when the device is missing or another opener holds it.
+    // Fails when the device is missing or another opener holds it. A Unix
+    // socket at path is connected to instead: it stands in for the device
+    // where bytes are fed to the link without a tty (the frame fuzzer).
     bool open(const QString& path);
     // The errno of the last open that failed (ENOTTY for a file that is no
     // terminal, EWOULDBLOCK when another opener holds the lock), 0 after success.

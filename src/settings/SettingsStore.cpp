@@ -7,6 +7,7 @@
 #include <QStringEncoder>
 #include <limits>
 #include <optional>
+#include <unistd.h>
 
 namespace {
 
@@ -222,7 +223,8 @@ public:
         // write fails only inside commit(), which then still replaces the file.
         if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
             return false;
-        if (out.write(bytes) != bytes.size()) {
+        // Synced here: commit() ignores a failing sync and would still replace the file.
+        if (out.write(bytes) != bytes.size() || ::fsync(out.handle()) != 0) {
             out.cancelWriting();
             return false;
         }

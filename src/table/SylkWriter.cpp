@@ -4,13 +4,20 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStringEncoder>
+#include <cerrno>
 #include <langinfo.h>
+#include <unistd.h>
 
 namespace {
 
 constexpr auto AnsiCodec = "windows-1251";
 constexpr QLatin1StringView RecordEnd("\r\n");
 constexpr QLatin1StringView DashText("-");
+// Inside a value a ';' would end the field and a line break the record: SYLK
+// doubles the one and writes the other as its escape for a line feed.
+constexpr QLatin1StringView FieldSeparator(";");
+constexpr QLatin1StringView EscapedSeparator(";;");
+constexpr QLatin1StringView SylkLineFeed("\x1b :");
 
 // Sheet rows: the two title rows come first, then the header, then the data.
 constexpr int TitleRow = 1;
@@ -81,7 +88,7 @@ public:
     void quotedValue(const QString& value)
     {
         m_text += QLatin1StringView("C;K\"");
-        m_text += value;
+        m_text += escaped(value);
         m_text += QLatin1StringView("\"");
         m_text += RecordEnd;
     }
@@ -111,6 +118,18 @@ public:
     const QString& text() const { return m_text; }
 
 private:
+    static QString escaped(const QString& value)
+    {
+        if (!value.contains(u';') && !value.contains(u'\r') && !value.contains(u'\n'))
+            return value;
+        QString text = value;
+        text.replace(FieldSeparator, EscapedSeparator);
+        text.replace(QLatin1StringView("\r\n"), SylkLineFeed);
+        text.replace(u'\r', SylkLineFeed);
+        text.replace(u'\n', SylkLineFeed);
+        return text;
+    }
+
     void startFormat(QLatin1StringView code)
     {
         m_text += QLatin1StringView("F;");
@@ -155,24 +174,31 @@ void writeHeader(SylkText& out, const SylkInput& input)
     }
 }
 
+// Unquoted, a value ends at a ';' or a line break, and one opening with a
+// quote reads as text: such a text goes quoted, so that it cannot break the
+// record. Every other text keeps its form.
+bool fitsUnquoted(const QString& text)
+{
+    return !text.startsWith(u'"') && !text.contains(u';') && !text.contains(u'\r') && !text.contains(u'\n');
+}
+
 // An empty cell keeps its borders but gets no value: a spreadsheet reads an
 // empty value record as the number 0.
 void writeNumberCell(SylkText& out, const QString& text, int sheetRow, int column)
 {
     out.format(TableCell, sheetRow, column + SheetColumnOffset);
-    if (text == DashText)
+    if (text.isEmpty())
+        return;
+    if (text == DashText || !fitsUnquoted(text))
         out.quotedValue(text);
-    else if (!text.isEmpty())
+    else
         out.plainValue(text);
 }
 
 void writeDataRow(SylkText& out, const SylkInput& input, int row)
 {
     const int sheetRow = row + SheetRowOffset;
-    out.format(TableCell, sheetRow, NumberColumn + SheetColumnOffset);
-    const QString number = input.cell(NumberColumn, row);
-    if (!number.isEmpty())
-        out.plainValue(number);
+    writeNumberCell(out, input.cell(NumberColumn, row), sheetRow, NumberColumn);
     out.format(TableCell, sheetRow, DateColumn + SheetColumnOffset);
     out.quotedValue(input.cell(DateColumn, row));
     for (int column = FirstValueColumn; column < input.columnCount; ++column)
@@ -225,10 +251,17 @@ bool SylkWriter::writeFile(const QString& path, const QByteArray& bytes, QString
     // the empty file in place of the old one.
     bool written = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
     written = written && file.write(bytes) == bytes.size();
+    // Synced here: commit() ignores a failing sync and would still replace the old file.
+    QString syncError;
+    if (written && ::fsync(file.handle()) != 0) {
+        syncError = qt_error_string(errno);
+        file.cancelWriting();
+        written = false;
+    }
     if (written && file.commit())
         return true;
     if (errorText)
-        *errorText = createError(fullPath, file.errorString());
+        *errorText = createError(fullPath, syncError.isEmpty() ? file.errorString() : syncError);
     // An unfinished QSaveFile drops its temporary file and leaves the old one alone.
     return false;
 }

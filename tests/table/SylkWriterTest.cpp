@@ -225,6 +225,48 @@ TEST(SylkWriter, DataRowsQuoteDatesAndDashesAndLeaveEmptyCellsWithoutValue)
     }
 }
 
+// A ';' would end the value and a line break the record, and the rest of the
+// text would be read as fields of its own: text goes with ';' doubled and line
+// breaks as SYLK's escape, and a value that is no plain text goes quoted.
+TEST(SylkWriter, SemicolonsLineBreaksAndQuotesInTextsKeepTheRecordWhole)
+{
+    struct Case
+    {
+        const char* text;
+        const char* record; // as written in a value column
+    };
+    const Case cases[] = {
+        {"a;b", "C;K\"a;;b\""},
+        {";;", "C;K\";;;;\""},
+        {"x\ny", "C;K\"x\x1b :y\""},
+        {"x\r\ny", "C;K\"x\x1b :y\""},
+        {"x\ry", "C;K\"x\x1b :y\""},
+        {"\"q", "C;K\"\"q\""},
+        {"-", "C;K\"-\""},
+        {"-5", "C;K-5"},
+        {"q\"", "C;Kq\""},
+    };
+    for (const Case& c : cases) {
+        SylkTestTable table;
+        table.title1 = QString::fromUtf8(c.text);
+        table.rows << QStringList(SylkTestTable::header().size());
+        table.rows[1][0] = QString::fromUtf8(c.text);
+        table.rows[1][1] = QString::fromUtf8(c.text);
+        table.rows[1][5] = QString::fromUtf8(c.text);
+        const QByteArray bytes = SylkWriter::render(table.input(), SylkWriter::Charset::Utf8);
+        const QByteArray record = QByteArray(c.record) + "\r\n";
+        EXPECT_TRUE(bytes.contains("Y4;X1\r\n" + record)) << c.text;
+        EXPECT_TRUE(bytes.contains("Y4;X6\r\n" + record)) << c.text;
+        // Title and date are always quoted.
+        const QByteArray quoted = record.startsWith("C;K\"") ? record : "C;K\"" + record.mid(3, record.size() - 5) + "\"\r\n";
+        EXPECT_TRUE(bytes.contains("Y1;X3\r\n" + quoted)) << c.text;
+        EXPECT_TRUE(bytes.contains("Y4;X2\r\n" + quoted)) << c.text;
+        // Every record still starts with its type letter.
+        for (const QByteArray& line : bytes.split('\n'))
+            EXPECT_TRUE(line.isEmpty() || QByteArray("IOFCE").contains(line[0])) << c.text << ": " << line.constData();
+    }
+}
+
 TEST(SylkWriter, HiddenColumnsHaveZeroWidthAndStillGetCellRecords)
 {
     const QByteArray bytes = SylkWriter::render(smallTable().input(), SylkWriter::Charset::Utf8);
