@@ -119,10 +119,12 @@ TEST_F(VirtualControllerTest, AimedFaultsHitOnlyTheirRequests)
             timer.start();
             link.ReadBlock(Bus, data.data(), 4096);
             EXPECT_EQ(link.LastError(), request == 2 ? c.code : LinkOk) << c.name << " request " << request;
-            if (link.LastError() == LinkOk)
+            if (link.LastError() == LinkOk) {
                 EXPECT_EQ(data, imageBlock(patternImage(), 4096)) << c.name;
-            if (request == 2 && c.faults.dripByteMs > 0)
+            }
+            if (request == 2 && c.faults.dripByteMs > 0) {
                 EXPECT_GE(timer.elapsed(), 13 * c.faults.dripByteMs) << c.name;
+            }
         }
     }
 }
