@@ -135,6 +135,12 @@ struct Read
     int faults = 0;
 };
 
+// Reads that end early at a link error are shorter: per exchange they compare.
+double perExchangeMs(const Read& read)
+{
+    return read.exchanges > 0 ? read.seconds * 1e3 / read.exchanges : 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -205,11 +211,13 @@ int main(int argc, char** argv)
     form->show();
 
     std::vector<Read> results;
-    std::printf("\n%4s  %-22s  %9s  %6s  %8s  %10s  %4s\n", "read", "result", "exchanges", "faults", "time s",
-                "RSS KiB", "fds");
+    std::printf("\n%4s  %-22s  %9s  %6s  %8s  %12s  %10s  %4s\n", "read", "result", "exchanges", "faults", "time s",
+                "ms/exchange", "RSS KiB", "fds");
     for (int i = 0; i < reads; ++i) {
         shown.clear();
+        // The controller's own records live in this process too: keep them from counting.
         controller.clearRequestLog();
+        controller.clearReceivedBytes();
         injected = 0;
         QDir(programDir + "Data").removeRecursively();
         answerIntervalDialog();
@@ -229,8 +237,8 @@ int main(int argc, char** argv)
         read.rss = residentKiB();
         read.fds = openDescriptors();
         results.push_back(read);
-        std::printf("%4d  %-22s  %9d  %6d  %8.2f  %10ld  %4d\n", i + 1, qPrintable(read.result), read.exchanges,
-                    read.faults, read.seconds, read.rss, read.fds);
+        std::printf("%4d  %-22s  %9d  %6d  %8.2f  %12.3f  %10ld  %4d\n", i + 1, qPrintable(read.result),
+                    read.exchanges, read.faults, read.seconds, perExchangeMs(read), read.rss, read.fds);
         std::fflush(stdout);
     }
     controller.setRequestObserver({});
@@ -249,6 +257,11 @@ int main(int argc, char** argv)
                 last.fds);
     std::printf("slowest read against the first: %.2f (read %d, %.2f s against %.2f s; target 1.2 or less)\n",
                 slowest->seconds / first.seconds, int(slowest - results.begin()) + 1, slowest->seconds, first.seconds);
+    const auto slowestPerExchange = std::max_element(
+        results.begin(), results.end(), [](const Read& a, const Read& b) { return perExchangeMs(a) < perExchangeMs(b); });
+    std::printf("slowest read per exchange against the first: %.2f (read %d, %.3f ms against %.3f ms)\n",
+                perExchangeMs(*slowestPerExchange) / perExchangeMs(first), int(slowestPerExchange - results.begin()) + 1,
+                perExchangeMs(*slowestPerExchange), perExchangeMs(first));
     std::printf("every read matched the archive or ended with the link message: %s\n", allSound ? "yes" : "NO");
     return allSound ? 0 : 1;
 }
