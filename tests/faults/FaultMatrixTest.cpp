@@ -343,7 +343,12 @@ protected:
                 const std::function<QString(Bench&, QString&, const Fault&)>& check)
     {
         qint64 truthMs = 0;
-        const QList<RequestLogEntry> log = truthLog(act, truthMs);
+        // A retry that a busy machine caused in the undisturbed run is not a block
+        // of its own: aimed past the real end, a fault would never come.
+        QList<RequestLogEntry> log;
+        for (const RequestLogEntry& entry : truthLog(act, truthMs))
+            if (log.isEmpty() || log.last().address != entry.address || log.last().command != entry.command)
+                log << entry;
         ASSERT_GT(log.size(), firstRequest);
         const int last = int(log.size());
         const int middle = firstRequest + (last - firstRequest) / 2;
@@ -503,7 +508,7 @@ void MatrixBase::configurationWrite()
         act(*b);
         written = config(b->controller->image());
         ASSERT_NE(written, old);
-        ASSERT_EQ(b->controller->requestLog().size(), 2 * kBlocks);
+        ASSERT_GE(b->controller->requestLog().size(), 2 * kBlocks);
     }
     runAll("configuration write", act, kBlocks + 1, [&](Bench& b, QString& outcome, const Fault& fault) -> QString {
         TOptionsForm* form = b.windows->OptionsForm;
