@@ -273,6 +273,11 @@ TEST_F(ModemDialTest, ALineLostWhileWaitingEndsTheDialWithTheLossMessage)
         if (window.hangUpButton && controller.receivedBytes().contains("ATDP5551234\r")) {
             user.stop();
             controller.stop(); // the cable is pulled while the modem is dialing
+            // Were the dial to wait on, a user would give up: fail rather than hang.
+            QTimer::singleShot(5 * ModemDial::ReplyWait.count(), [&] {
+                if (window.hangUpButton)
+                    dial.hangUp();
+            });
         }
     });
     user.start(10);
