@@ -142,7 +142,7 @@ void ModemDial::sendInitString()
 }
 
 // Polls once per wait, with no limit on the total: the modem gives up by
-// itself, or the user hangs up. Empty when the user did.
+// itself, or the user hangs up. Empty when the user did or the line was lost.
 QString ModemDial::waitForAnswer()
 {
     Tmcf& link = m_setup.link();
@@ -160,6 +160,17 @@ QString ModemDial::waitForAnswer()
         }
         if (!answer.isEmpty())
             return answer;
+        // A line that hung up (port gone, other end closed) can bring no answer:
+        // waiting on would leave the dial running until the user gave up.
+        if (link.lineHungUp()) {
+            link.PurgeBuffers();
+            link.ClosePort();
+            m_host.setDialEnabled(true);
+            m_host.setHangUpEnabled(false);
+            m_host.setComPortEnabled(true);
+            m_host.showMessage(kLineLost, kErrorCaption, Kind::Error);
+            return {};
+        }
     }
 }
 

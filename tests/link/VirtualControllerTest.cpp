@@ -92,6 +92,43 @@ TEST_F(VirtualControllerTest, SilenceFromAnAddressOrARequestOn)
     }
 }
 
+// A fault aimed at request 2 leaves requests 1 and 3 alone.
+TEST_F(VirtualControllerTest, AimedFaultsHitOnlyTheirRequests)
+{
+    openLink();
+    link.RetryCount = 1;
+    struct Case
+    {
+        const char* name;
+        ControllerFaults faults;
+        int code;
+    };
+    const Case cases[] = {
+        {"silent", {.silentReply = true, .faultFromRequest = 2, .faultRequests = 1}, LinkNoReply},
+        {"short", {.shortReply = true, .faultFromRequest = 2, .faultRequests = 1}, LinkNoReply},
+        {"checksum", {.badChecksum = true, .faultFromRequest = 2, .faultRequests = 1}, LinkBadChecksum},
+        {"echo", {.echoRequest = true, .faultFromRequest = 2, .faultRequests = 1}, LinkBadReplyCode},
+        {"garbage", {.garbageReply = true, .faultFromRequest = 2, .faultRequests = 1}, LinkBadReplyCode},
+        {"drip within the byte wait", {.dripByteMs = 10, .faultFromRequest = 2, .faultRequests = 1}, LinkOk},
+    };
+    for (const Case& c : cases) {
+        controller.setFaults(c.faults);
+        for (int request = 1; request <= 3; ++request) {
+            Block data{};
+            QElapsedTimer timer;
+            timer.start();
+            link.ReadBlock(Bus, data.data(), 4096);
+            EXPECT_EQ(link.LastError(), request == 2 ? c.code : LinkOk) << c.name << " request " << request;
+            if (link.LastError() == LinkOk) {
+                EXPECT_EQ(data, imageBlock(patternImage(), 4096)) << c.name;
+            }
+            if (request == 2 && c.faults.dripByteMs > 0) {
+                EXPECT_GE(timer.elapsed(), 13 * c.faults.dripByteMs) << c.name;
+            }
+        }
+    }
+}
+
 TEST_F(VirtualControllerTest, ResynchronisesAfterGarbageAndTheResetLine)
 {
     openLink();

@@ -271,6 +271,35 @@ TEST_F(ModemDialTest, HangUpWhileWaitingEndsTheDialWithinASecondSilently)
     EXPECT_TRUE(controller.receivedBytes().endsWith("ATDP5551234\r" + kHangUpLine));
 }
 
+TEST_F(ModemDialTest, ALineLostWhileWaitingEndsTheDialWithTheLossMessage)
+{
+    startController(modem("CONNECT 9600", kNeverMs));
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        if (window.hangUpButton && controller.receivedBytes().contains("ATDP5551234\r")) {
+            user.stop();
+            controller.stop(); // the cable is pulled while the modem is dialing
+            // Were the dial to wait on, a user would give up: fail rather than hang.
+            QTimer::singleShot(5 * ModemDial::ReplyWait.count(), [&] {
+                if (window.hangUpButton)
+                    dial.hangUp();
+            });
+        }
+    });
+    user.start(10);
+    QElapsedTimer clock;
+    clock.start();
+    dial.dial(); // returns by itself: nobody presses "Положить трубку"
+
+    EXPECT_LT(clock.elapsed(), 5 * ModemDial::ReplyWait.count());
+    ASSERT_EQ(window.messages.size(), 1u);
+    EXPECT_TRUE(window.messages.front().text.startsWith("Соединение потеряно."));
+    EXPECT_EQ(window.messages.front().kind, Kind::Error);
+    EXPECT_TRUE(window.idle());
+    EXPECT_FALSE(window.closed);
+    EXPECT_FALSE(setup.tmcf.isPortOpen());
+}
+
 TEST_F(ModemDialTest, HangingUpAStandingConnectionThenDialingAgainConnects)
 {
     startController(modem("CONNECT 9600", 200));

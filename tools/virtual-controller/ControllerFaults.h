@@ -21,4 +21,13 @@ struct ControllerFaults
     int lateReplyEveryNth = 0;  // the replies to requests N, 2N, 3N, ... come lateReplyMs late (0: off)
     int lateReplyMs = 0;        // added to replyDelayMs for those replies
     int heldReply = 0;          // the reply to request N goes out only once request N+1 has arrived (0: off)
+    bool silentReply = false;   // no reply at all (within the window below)
+    bool garbageReply = false;  // 14 bytes of line noise instead of the reply, reply code wrong
+    int dripByteMs = 0;         // the reply's bytes go out one by one, this far apart (0: at once)
+    // Where a fault hits, so that it can be aimed at one block: silentReply,
+    // shortReply, badChecksum, echoRequest, extraBytes, garbageReply, dripByteMs
+    // and replyDelayMs act on faultRequests requests from request faultFromRequest
+    // on. The defaults mean every request.
+    int faultFromRequest = 0;   // 0 or 1: from the first request
+    int faultRequests = 0;      // 0: every request from there on
 };

@@ -1,5 +1,6 @@
 #include "ControllerState.h"
 
+#include <algorithm>
 #include <chrono>
 
 namespace {
@@ -9,6 +10,8 @@ constexpr int AddressHighOffset = 3;
 constexpr int AddressLowOffset = 4;
 constexpr int DataOffset = 5;
 constexpr char ExtraByte = char(0xA5);
+constexpr std::uint8_t GarbageSeed = 0x5B;
+constexpr std::uint8_t GarbageStep = 0x3D;
 }
 
 ControllerState::ControllerState(const QByteArray& image, std::uint8_t busAddress)
@@ -47,9 +50,16 @@ ControllerState::Answer ControllerState::answer(const QByteArray& frame)
         std::lock_guard lock(m_mutex);
         answer.addressedToUs = entry.busAddress == m_busAddress;
         const int requestNumber = answer.addressedToUs ? ++m_requestNumber : 0;
-        if (answer.addressedToUs && !staysSilent(requestNumber, entry.address)) {
-            answer.bytes = m_faults.echoRequest ? frame : replyFor(frame);
-            answer.delayMs = m_faults.replyDelayMs + (comesLate(requestNumber) ? m_faults.lateReplyMs : 0);
+        const bool faulty = answer.addressedToUs && inFaultWindow(requestNumber);
+        if (answer.addressedToUs && !staysSilent(requestNumber, entry.address) && !(faulty && m_faults.silentReply)) {
+            if (faulty && m_faults.echoRequest)
+                answer.bytes = frame;
+            else if (faulty && m_faults.garbageReply)
+                answer.bytes = garbage(requestNumber);
+            else
+                answer.bytes = replyFor(frame, faulty);
+            answer.delayMs = (faulty ? m_faults.replyDelayMs : 0) + (comesLate(requestNumber) ? m_faults.lateReplyMs : 0);
+            answer.dripMs = faulty ? m_faults.dripByteMs : 0;
             answer.heldForNextRequest = m_faults.heldReply > 0 && requestNumber == m_faults.heldReply;
         }
         entry.answered = !answer.bytes.isEmpty();
@@ -78,7 +88,26 @@ bool ControllerState::comesLate(int requestNumber) const
         || (f.lateReplyEveryNth > 0 && requestNumber % f.lateReplyEveryNth == 0);
 }
 
-QByteArray ControllerState::replyFor(const QByteArray& frame)
+bool ControllerState::inFaultWindow(int requestNumber) const
+{
+    const int from = std::max(m_faults.faultFromRequest, 1);
+    return requestNumber >= from && (m_faults.faultRequests <= 0 || requestNumber < from + m_faults.faultRequests);
+}
+
+// Noise that no request or reply looks like: the reply code byte is never 0xD2 or 0xD7.
+QByteArray ControllerState::garbage(int requestNumber)
+{
+    QByteArray noise(FrameSize, '\0');
+    auto value = static_cast<std::uint8_t>(GarbageSeed + requestNumber);
+    for (char& byte : noise) {
+        byte = static_cast<char>(value);
+        value = static_cast<std::uint8_t>(value + GarbageStep);
+    }
+    noise[CommandOffset] = static_cast<char>(ReadCommand ^ 0x0F);
+    return noise;
+}
+
+QByteArray ControllerState::replyFor(const QByteArray& frame, bool faulty)
 {
     const auto command = static_cast<std::uint8_t>(frame[CommandOffset]);
     const auto address = static_cast<std::uint16_t>((static_cast<std::uint8_t>(frame[AddressHighOffset]) << 8)
@@ -100,7 +129,8 @@ QByteArray ControllerState::replyFor(const QByteArray& frame)
             reply[offset] = 0;
     }
     reply[ChecksumOffset] = static_cast<char>(checksum(reply.constData(), ChecksumOffset));
-    applyReplyFaults(reply);
+    if (faulty)
+        applyReplyFaults(reply);
     return reply;
 }
 

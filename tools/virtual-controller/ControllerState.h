@@ -28,6 +28,7 @@ public:
     {
         QByteArray bytes; // empty: the request gets no answer
         int delayMs = 0;
+        int dripMs = 0; // gap between the reply's bytes (0: all at once)
         bool addressedToUs = false; // the frame carried this controller's bus address
         bool heldForNextRequest = false; // bytes go out once the next request has arrived
     };
@@ -68,8 +69,10 @@ public:
 private:
     bool staysSilent(int requestNumber, std::uint16_t address) const;
     bool comesLate(int requestNumber) const;
-    QByteArray replyFor(const QByteArray& frame);
+    bool inFaultWindow(int requestNumber) const;
+    QByteArray replyFor(const QByteArray& frame, bool faulty);
     void applyReplyFaults(QByteArray& reply) const;
+    static QByteArray garbage(int requestNumber);
 
     mutable std::mutex m_mutex;
     mutable std::condition_variable m_logGrew;

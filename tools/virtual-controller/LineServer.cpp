@@ -188,6 +188,8 @@ void LineServer::serveFrames()
         }
         if (answer.heldForNextRequest)
             m_heldReply = answer.bytes;
+        else if (answer.dripMs > 0)
+            drip(answer.bytes, end + std::chrono::milliseconds(answer.delayMs), std::chrono::milliseconds(answer.dripMs));
         else if (!answer.bytes.isEmpty())
             send(answer.bytes, end + std::chrono::milliseconds(answer.delayMs));
     }
@@ -213,6 +215,12 @@ void LineServer::send(const QByteArray& bytes, Clock::time_point start)
         m_outLineFree = due;
         m_outgoing.push_back({due, QByteArray(1, byte)});
     }
+}
+
+void LineServer::drip(const QByteArray& bytes, Clock::time_point start, std::chrono::milliseconds gap)
+{
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        send(bytes.mid(i, 1), start + gap * i);
 }
 
 LineServer::Clock::time_point LineServer::pacedFrameDone() const

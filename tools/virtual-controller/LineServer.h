@@ -41,6 +41,7 @@ private:
     bool takeEscape();
     void serveFrames();
     void send(const QByteArray& bytes, Clock::time_point start);
+    void drip(const QByteArray& bytes, Clock::time_point start, std::chrono::milliseconds gap);
     Clock::time_point pacedFrameDone() const;
     bool finishesAReply(Clock::time_point due);
     void sendDue(Clock::time_point now);

@@ -64,6 +64,11 @@ void addOptions(QCommandLineParser& parser)
         {"late-reply-every", "Fault: the replies to every Nth request come --late-reply-ms late.", "N"},
         {"late-reply-ms", "How late a late reply comes (default 200).", "MS", "200"},
         {"hold-reply", "Fault: the reply to request N goes out only once request N+1 has arrived.", "N"},
+        {"silent", "Fault: no reply (within --fault-from/--fault-count)."},
+        {"garbage", "Fault: 14 bytes of line noise instead of each reply."},
+        {"drip", "Fault: reply bytes go out one by one, MS apart.", "MS"},
+        {"fault-from", "Reply faults hit requests from N on (default: from the first).", "N"},
+        {"fault-count", "Reply faults hit N requests only (default: all from there on).", "N"},
         {"log", "Print every request received: command, address and whether it was answered."},
     });
 }
@@ -112,6 +117,11 @@ Options readOptions(const QCommandLineParser& parser)
     f.lateReplyEveryNth = number(parser, "late-reply-every").value_or(0);
     f.lateReplyMs = number(parser, "late-reply-ms").value_or(0);
     f.heldReply = number(parser, "hold-reply").value_or(0);
+    f.silentReply = parser.isSet("silent");
+    f.garbageReply = parser.isSet("garbage");
+    f.dripByteMs = number(parser, "drip").value_or(0);
+    f.faultFromRequest = number(parser, "fault-from").value_or(0);
+    f.faultRequests = number(parser, "fault-count").value_or(0);
     return o;
 }
 
