@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 
+class ArchivePlotWindow;
 class BusyAnimation;
 class ColumnGroupBand;
 class IntSpinBox;
@@ -100,6 +101,9 @@ public:
     QAction* N8 = nullptr;
     QAction* N10 = nullptr;
     QAction* N11 = nullptr; // "Порты..."
+    // Additions to the original's menus.
+    QAction* MenuExportCsv = nullptr;
+    QAction* MenuStatisticsPlot = nullptr;
 
     // StatisticsReadHost
     QString programDir() const override { return ProgramDir; }
@@ -139,6 +143,8 @@ public slots:
     void N11Click();
     void MenuModemDialClick();
     void MenuModemHangupClick();
+    void MenuExportCsvClick();
+    void MenuStatisticsPlotClick();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -168,4 +174,5 @@ private:
     bool m_busy = false;
     bool m_closeWhenDone = false;
     bool m_reportingWriteFailure = false;
+    ArchivePlotWindow* m_plotWindow = nullptr;
 };
