@@ -222,9 +222,9 @@ void ArchivePlotWindow::showEvent(QShowEvent* event)
     refresh();
 }
 
+// A hidden window catches up when it is shown again.
 void ArchivePlotWindow::scheduleRefresh()
 {
-    m_stale = true;
     if (isVisible() && !m_refreshTimer.isActive())
         m_refreshTimer.start();
 }
@@ -233,8 +233,8 @@ void ArchivePlotWindow::refresh()
 {
     m_refreshTimer.stop();
     ArchivePlot plot = ArchivePlot::fromTable(m_table);
-    const bool changed = m_stale || !(plot == m_plot);
-    m_stale = false;
+    const bool changed = !m_built || !(plot == m_plot);
+    m_built = true;
     m_plot = std::move(plot);
     updateTitles();
     updateInfo();
@@ -317,6 +317,7 @@ void ArchivePlotWindow::fitValueAxis()
     }
     const double margin = std::max(MinimumValueMargin, (high - low) * ValueMargin);
     m_valueAxis->setRange(std::floor(low - margin), std::ceil(high + margin));
+    m_valueAxis->applyNiceNumbers();
 }
 
 void ArchivePlotWindow::updateTimeFormat()

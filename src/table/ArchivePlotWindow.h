@@ -92,7 +92,7 @@ private:
     TitleSource m_titles;
     ArchivePlot m_plot;
     std::array<QString, ArchivePlot::CircuitCount> m_shownTitles;
-    bool m_stale = true;
+    bool m_built = false;
     QTimer m_refreshTimer;
     QString m_saveFolder;
 

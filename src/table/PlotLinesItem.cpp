@@ -36,26 +36,37 @@ void PlotLinesItem::setLineVisible(int line, bool visible)
     update();
 }
 
-QPointF PlotLinesItem::positionOf(const QPointF& value) const
+PlotLinesItem::Scale PlotLinesItem::scale() const
 {
     const double firstTime = double(m_timeAxis->min().toMSecsSinceEpoch());
     const double lastTime = double(m_timeAxis->max().toMSecsSinceEpoch());
-    const double timeSpan = lastTime > firstTime ? lastTime - firstTime : 1.0;
-    const double valueSpan = m_valueAxis->max() > m_valueAxis->min() ? m_valueAxis->max() - m_valueAxis->min() : 1.0;
-    return {m_area.left() + (value.x() - firstTime) / timeSpan * m_area.width(),
-            m_area.bottom() - (value.y() - m_valueAxis->min()) / valueSpan * m_area.height()};
+    const double low = m_valueAxis->min();
+    const double high = m_valueAxis->max();
+    return {firstTime, lastTime > firstTime ? lastTime - firstTime : 1.0, low, high > low ? high - low : 1.0};
+}
+
+QPointF PlotLinesItem::map(const Scale& s, const QPointF& value) const
+{
+    return {m_area.left() + (value.x() - s.firstTime) / s.timeSpan * m_area.width(),
+            m_area.bottom() - (value.y() - s.lowValue) / s.valueSpan * m_area.height()};
+}
+
+QPointF PlotLinesItem::positionOf(const QPointF& value) const
+{
+    return map(scale(), value);
 }
 
 void PlotLinesItem::updateGeometry()
 {
     prepareGeometryChange();
     m_area = m_chart->plotArea();
+    const Scale s = scale();
     m_drawn.assign(m_lines.size(), Drawn());
     for (std::size_t i = 0; i < m_lines.size(); ++i) {
         Drawn& drawn = m_drawn[i];
         for (const ArchivePlot::Segment& segment : m_lines[i].segments) {
             for (qsizetype k = 0; k < segment.size(); ++k) {
-                const QPointF at = positionOf(segment[k]);
+                const QPointF at = map(s, segment[k]);
                 drawn.positions.push_back(at);
                 drawn.values.push_back(segment[k]);
                 if (k == 0)

@@ -32,7 +32,7 @@ public:
         QPointF value; // x: milliseconds since the epoch, y: the value
     };
 
-    static constexpr qreal LineWidth = 1.5;
+    static constexpr qreal LineWidth = 1.0;
     static constexpr qreal DotRadius = 2.0;
 
     PlotLinesItem(QChart* chart, QDateTimeAxis* timeAxis, QValueAxis* valueAxis);
@@ -53,6 +53,18 @@ public:
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
 
 private:
+    // The axes' ranges as numbers, taken once per mapping: reading a date-time
+    // axis converts local time, which is far too slow to do for every point.
+    struct Scale
+    {
+        double firstTime;
+        double timeSpan;
+        double lowValue;
+        double valueSpan;
+    };
+    Scale scale() const;
+    QPointF map(const Scale& scale, const QPointF& value) const;
+
     struct Drawn
     {
         QPainterPath path;
