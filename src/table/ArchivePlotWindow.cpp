@@ -66,6 +66,7 @@ constexpr double MinimumValueMargin = 1.0;
 constexpr double EmptyValueMinimum = 0;
 constexpr double EmptyValueMaximum = 100;
 constexpr int SwatchSize = 12;
+constexpr int CircuitTitleLength = 22;
 constexpr int LegendPenWidth = 2;
 
 template <typename W>
@@ -170,38 +171,46 @@ void ArchivePlotWindow::createChart()
 
 void ArchivePlotWindow::createControls()
 {
-    auto* controls = new QHBoxLayout;
+    // The circuit and the buttons above, the values to show below them.
+    auto* top = new QHBoxLayout;
     auto* circuitLabel = named(new QLabel(kCircuitLabel, this), "L_Circuit");
     CB_Circuit = named(new QComboBox(this), "CB_Circuit");
     CB_Circuit->addItems({QString(), QString()});
-    CB_Circuit->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    // Wide enough for the longest title, "Контур 2 - МАГИСТРАЛЬ", before any is known.
+    CB_Circuit->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    CB_Circuit->setMinimumContentsLength(CircuitTitleLength);
     circuitLabel->setBuddy(CB_Circuit);
-    controls->addWidget(circuitLabel);
-    controls->addWidget(CB_Circuit);
-    controls->addSpacing(SwatchSize);
-
-    for (int value = 0; value < ArchivePlot::ValuesPerCircuit; ++value) {
-        if (value == 0 || value == MeasuredValueCount)
-            controls->addWidget(new QLabel(value == 0 ? kMeasured : kCalculated, this));
-        auto* box = named(new QCheckBox(ArchivePlot::valueName(value), this), ValueBoxNames[value]);
-        box->setIcon(swatch(valueColor(value)));
-        box->setChecked(true);
-        connect(box, &QCheckBox::toggled, this, [this, value](bool on) { setValueVisible(value, on); });
-        controls->addWidget(box);
-        valueBoxes[std::size_t(value)] = box;
-    }
-    controls->addStretch();
+    top->addWidget(circuitLabel);
+    top->addWidget(CB_Circuit);
+    top->addStretch();
     FB_ResetZoom = named(new QPushButton(kResetZoom, this), "FB_ResetZoom");
     FB_SavePlot = named(new QPushButton(kSave, this), "FB_SavePlot");
     for (QPushButton* button : {FB_ResetZoom, FB_SavePlot}) {
         button->setAutoDefault(false);
-        controls->addWidget(button);
+        top->addWidget(button);
     }
+
+    auto* values = new QHBoxLayout;
+    for (int value = 0; value < ArchivePlot::ValuesPerCircuit; ++value) {
+        if (value == MeasuredValueCount)
+            values->addSpacing(SwatchSize);
+        if (value == 0 || value == MeasuredValueCount)
+            values->addWidget(new QLabel(value == 0 ? kMeasured : kCalculated, this));
+        auto* box = named(new QCheckBox(ArchivePlot::valueName(value), this), ValueBoxNames[value]);
+        box->setIcon(swatch(valueColor(value)));
+        box->setChecked(true);
+        connect(box, &QCheckBox::toggled, this, [this, value](bool on) { setValueVisible(value, on); });
+        values->addWidget(box);
+        valueBoxes[std::size_t(value)] = box;
+    }
+    values->addStretch();
+
     L_PlotInfo = named(new QLabel(this), "L_PlotInfo");
     L_PlotInfo->setTextFormat(Qt::PlainText);
 
     auto* layout = new QVBoxLayout(this);
-    layout->addLayout(controls);
+    layout->addLayout(top);
+    layout->addLayout(values);
     layout->addWidget(ChartView, 1);
     layout->addWidget(L_PlotInfo);
 

@@ -181,9 +181,11 @@ TEST_F(ArchivePlotWindowTest, PointerOverAPointShowsItsDateTimeAndValue)
     EXPECT_TRUE(waitFor([] { return QToolTip::isVisible(); }));
     EXPECT_EQ(QToolTip::text(), "22.04.2008 10:30\nКонтур 1 - ТЕПЛО Tд2: -4");
 
-    // A switched-off value has no tooltip.
+    // A switched-off value has no tooltip (a neighbour's may come instead).
     window.valueBoxes[1]->setChecked(false);
-    EXPECT_EQ(window.toolTipAt(window.chart()->mapFromScene(window.ChartView->mapToScene(point))), QString());
+    EXPECT_FALSE(window.toolTipAt(window.chart()->mapFromScene(window.ChartView->mapToScene(point))).contains("Tд2"));
+    // Away from every point, no tooltip.
+    EXPECT_EQ(window.toolTipAt(window.chart()->plotArea().topLeft() + QPointF(1, 1)), QString());
 }
 
 TEST_F(ArchivePlotWindowTest, SavesPngAndSvg)
