@@ -32,8 +32,9 @@ public:
 
     static constexpr int InitialWidth = 900;
     static constexpr int InitialHeight = 560;
-    // The window follows a table that changes (a live read) at most this often.
-    static constexpr int RefreshDelayMs = 300;
+    // The window follows a table that changes (a live read) at most this often:
+    // each rebuild holds up the read for a moment.
+    static constexpr int RefreshDelayMs = 1000;
     // The narrowest time span the wheel zooms into.
     static constexpr qint64 MinimumSpanMs = 10 * 60 * 1000;
     // Around a single entry the time axis spans this much on either side.
