@@ -2,13 +2,13 @@
 #include "ArchivePlot.h"
 #include "ArchivePlotWindow.h"
 #include "CsvWriter.h"
-#include "FileSizeLimit.h"
 #include "ImageGenerator.h"
 #include "MessageCapture.h"
 #include "ModalDriver.h"
 #include "PlotLinesItem.h"
 #include "SettingsStore.h"
 #include "ShiftKey.h"
+#include "SmallFileSystem.h"
 #include "StatsTableModel.h"
 #include "TMainForm.h"
 #include "TempDir.h"
@@ -131,27 +131,32 @@ TEST_F(AdditionsTest, CsvExportWritesWhereTheUserSaysAndRemembersFolderAndChoice
 
 TEST_F(AdditionsTest, CsvThatCannotBeWrittenIsReportedAndTheOldFileKept)
 {
-    fillRows(200);
-    dir.writeFile("old.csv", "old");
-    {
-        const FileSizeLimit limit(4096); // a full disk, for root too
-        // Qt's own dialog asks before it replaces a file: answered Yes.
-        ModalDriver::whenModal([](QWidget* modal) {
-            ModalDriver::whenModal([](QWidget* question) {
-                if (auto* box = qobject_cast<QMessageBox*>(question))
-                    box->button(QMessageBox::Yes)->click();
-            });
-            auto* dialog = qobject_cast<QFileDialog*>(modal);
-            ASSERT_NE(dialog, nullptr);
-            dialog->findChild<QLineEdit*>("fileNameEdit")->setText("old.csv");
-            QMetaObject::invokeMethod(dialog, "accept");
+    const SmallFileSystem disk(dir.filePath("disk"));
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.reason().toStdString();
+    fillRows(3);
+    QFile old(disk.filePath("old.csv"));
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly) && old.write("old") == 3);
+    old.close();
+    ASSERT_TRUE(disk.fill());
+    // Qt's own dialog asks before it replaces a file: answered Yes.
+    ModalDriver::whenModal([&](QWidget* modal) {
+        ModalDriver::whenModal([](QWidget* question) {
+            if (auto* box = qobject_cast<QMessageBox*>(question))
+                box->button(QMessageBox::Yes)->click();
         });
-        form->MenuExportCsv->trigger();
-    }
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        ASSERT_NE(dialog, nullptr);
+        dialog->findChild<QLineEdit*>("fileNameEdit")->setText(disk.filePath("old.csv"));
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    form->MenuExportCsv->trigger();
+
     ASSERT_EQ(messages.texts().size(), 1);
-    EXPECT_TRUE(messages.texts().first().startsWith("Не удалось записать файл \"" + dir.filePath("old.csv") + "\": "))
-        << messages.texts().first().toStdString();
-    EXPECT_EQ(dir.readFile("old.csv"), QByteArray("old"));
+    EXPECT_EQ(messages.texts().first(),
+              "Не удалось записать файл \"" + disk.filePath("old.csv") + "\": No space left on device");
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), QByteArray("old"));
 }
 
 TEST_F(AdditionsTest, PlotFollowsTheTableThroughADumpLoadAndASort)

@@ -1,6 +1,6 @@
 #include "CsvTestTable.h"
 #include "CsvWriter.h"
-#include "FileSizeLimit.h"
+#include "SmallFileSystem.h"
 #include "TempDir.h"
 
 #include <QDir>
@@ -41,29 +41,37 @@ TEST(CsvWriter, FieldsWithSeparatorQuoteOrLineBreakAreQuoted)
     EXPECT_TRUE(csv.contains(";\"two\r\nlines\";")) << csv.toStdString();
 }
 
-TEST(CsvWriter, FailedWriteIsReportedAndKeepsTheOldFile)
+// A table this small fits Qt's write buffer: a buffered save would meet the
+// full disk only in its commit, and replace the file with an empty one.
+TEST(CsvWriter, FullDiskIsReportedWithTheReasonAndKeepsTheOldFile)
 {
     TempDir dir;
-    const QString path = dir.filePath("table.csv");
+    const SmallFileSystem disk(dir.filePath("disk"));
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.reason().toStdString();
+    const QString path = disk.filePath("table.csv");
     ASSERT_TRUE(CsvWriter::writeFile(path, "old", nullptr));
+    ASSERT_TRUE(disk.fill());
+
+    QString error;
+    EXPECT_FALSE(CsvWriter::writeFile(path, ExpectedText, &error));
+    EXPECT_EQ(error, "Не удалось записать файл \"" + path + "\": No space left on device");
+    QFile old(path);
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), QByteArray("old"));
+    EXPECT_EQ(QDir(disk.filePath(QString())).entryList(QDir::Files), QStringList{"table.csv"});
+}
+
+TEST(CsvWriter, FolderInTheWayIsReported)
+{
+    TempDir dir;
     const QString folderInTheWay = dir.filePath("folder.csv");
     QDir().mkpath(folderInTheWay);
-
-    const QString prefix = "Не удалось записать файл \"%1\": ";
     QString error;
-    {
-        const FileSizeLimit limit(4096); // a full disk, for root too
-        EXPECT_FALSE(CsvWriter::writeFile(path, QByteArray(64 * 1024, 'x'), &error));
-    }
-    EXPECT_TRUE(error.startsWith(prefix.arg(path))) << error.toStdString();
-    EXPECT_GT(error.size(), prefix.arg(path).size()) << "no reason given";
-    EXPECT_EQ(dir.readFile("table.csv"), QByteArray("old"));
-
     EXPECT_FALSE(CsvWriter::writeFile(folderInTheWay, ExpectedText, &error));
-    EXPECT_TRUE(error.startsWith(prefix.arg(folderInTheWay))) << error.toStdString();
+    EXPECT_TRUE(error.startsWith("Не удалось записать файл \"" + folderInTheWay + "\": ")) << error.toStdString();
     EXPECT_TRUE(QFileInfo(folderInTheWay).isDir());
-    // Nothing of the failed writes is left beside the file.
-    EXPECT_EQ(QDir(dir.programDir()).entryList(QDir::Files | QDir::Hidden), QStringList{"table.csv"});
+    EXPECT_EQ(QDir(dir.programDir()).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
 
 } // namespace
