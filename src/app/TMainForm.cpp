@@ -2,9 +2,11 @@
 
 #include "Accessibility.h"
 #include "AppFont.h"
+#include "ArchivePlotWindow.h"
 #include "DumpFileDialog.h"
 #include "BusyAnimation.h"
 #include "ColumnGroupBand.h"
+#include "CsvExport.h"
 #include "IntSpinBox.h"
 #include "MessageBox.h"
 #include "SelectLinkTimeouts.h"
@@ -227,6 +229,13 @@ void TMainForm::createMenus()
     connect(N11, &QAction::triggered, this, &TMainForm::N11Click);
     connect(MenuQuickRead, &QAction::triggered, this, &TMainForm::MenuQuickReadClick);
     connect(MenuLinkLog, &QAction::triggered, this, &TMainForm::MenuLinkLogClick);
+
+    // Beyond the original: the CSV export beside the SYLK one, the plot at the end of "Статистика".
+    MenuExportCsv = named(new QAction(QStringLiteral("Экспорт в CSV..."), N1), "MenuExportCsv");
+    N1->insertAction(N1->findChild<QAction*>(QStringLiteral("N4")), MenuExportCsv);
+    MenuStatisticsPlot = named(N2->addAction(QStringLiteral("График статистики...")), "MenuStatisticsPlot");
+    connect(MenuExportCsv, &QAction::triggered, this, &TMainForm::MenuExportCsvClick);
+    connect(MenuStatisticsPlot, &QAction::triggered, this, &TMainForm::MenuStatisticsPlotClick);
 }
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event)
@@ -499,4 +508,20 @@ void TMainForm::MenuModemHangupClick()
     // With no line in use there is nothing to do, not even closing the port.
     if (m_modemForm && m_modemForm->lineInUse())
         m_modemForm->FB_HangUpClick();
+}
+
+void TMainForm::MenuExportCsvClick()
+{
+    CsvExport(this, *m_settingsStore, ProgramDir).run(*m_table, L_Title1->text(), L_Title2->text(), L_DevNum->text());
+}
+
+void TMainForm::MenuStatisticsPlotClick()
+{
+    if (!m_plotWindow) {
+        m_plotWindow = new ArchivePlotWindow(
+            *m_table, [this](int circuit) { return (circuit == 1 ? L_Title1 : L_Title2)->text(); }, this);
+    }
+    m_plotWindow->show();
+    m_plotWindow->raise();
+    m_plotWindow->activateWindow();
 }

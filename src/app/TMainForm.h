@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 
+class ArchivePlotWindow;
 class BusyAnimation;
 class ColumnGroupBand;
 class IntSpinBox;
@@ -104,6 +105,9 @@ public:
     QAction* N11 = nullptr; // "Порты..."
     QAction* MenuQuickRead = nullptr;
     QAction* MenuLinkLog = nullptr;
+    // Additions to the original's menus.
+    QAction* MenuExportCsv = nullptr;
+    QAction* MenuStatisticsPlot = nullptr;
 
     // StatisticsReadHost
     QString programDir() const override { return ProgramDir; }
@@ -145,6 +149,8 @@ public slots:
     void MenuModemHangupClick();
     void MenuQuickReadClick();
     void MenuLinkLogClick();
+    void MenuExportCsvClick();
+    void MenuStatisticsPlotClick();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -175,4 +181,5 @@ private:
     bool m_busy = false;
     bool m_closeWhenDone = false;
     bool m_reportingWriteFailure = false;
+    ArchivePlotWindow* m_plotWindow = nullptr;
 };

@@ -30,7 +30,7 @@ TEST(LinkLogForm, ShowsTheLineLiveOnceSwitchedOnAndSavesIt)
 
     EXPECT_TRUE(main->N3->actions().contains(main->MenuLinkLog));
     EXPECT_EQ(main->MenuLinkLog->text(), "Журнал обмена");
-    EXPECT_EQ(main->N2->actions().last(), main->MenuQuickRead);
+    EXPECT_TRUE(main->N2->actions().contains(main->MenuQuickRead));
     EXPECT_EQ(main->MenuQuickRead->text(), "Быстрое чтение статистики");
 
     main->MenuLinkLog->trigger();

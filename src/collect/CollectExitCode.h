@@ -1,0 +1,15 @@
+#pragma once
+
+// How zulan-collect ends, for the scripts that run it. --help lists them.
+namespace CollectExitCode {
+
+constexpr int Success = 0;
+constexpr int Usage = 2;       // the command line is wrong
+constexpr int PortError = 3;   // the port could not be opened
+constexpr int OutputError = 4; // a file could not be written into the output folder
+// A link error ends with this plus the link's code: 12, 13, 15 or 20.
+constexpr int LinkErrorBase = 10;
+// Ctrl+C or SIGTERM, as shells report a program ended by SIGINT.
+constexpr int Interrupted = 130;
+
+} // namespace CollectExitCode

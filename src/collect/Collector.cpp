@@ -1,0 +1,171 @@
+#include "Collector.h"
+
+#include "AtomicFile.h"
+#include "CollectExitCode.h"
+#include "ConsoleProgress.h"
+#include "ConsoleReadHost.h"
+#include "CsvWriter.h"
+#include "DumpFile.h"
+#include "InterruptRequest.h"
+#include "MemoryImage.h"
+#include "StatisticsRead.h"
+#include "SylkWriter.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+const QString kStagingPattern = QStringLiteral("/.zulan-collect-XXXXXX");
+const QString kCsvSuffix = QStringLiteral(".csv");
+const QString kSlkSuffix = QStringLiteral(".slk");
+const QLatin1StringView kDumpExtension(DumpFile::Extension);
+const QString kIntervalDateFormat = QStringLiteral("yyyy-MM-dd");
+
+QString dumpFolder(const QString& stagingDir)
+{
+    return DumpFile::folder(stagingDir);
+}
+
+} // namespace
+
+Collector::Collector(const CollectOptions& options, const QString& programDir, ConsoleProgress& progress)
+    : m_options(options)
+    , m_programDir(programDir)
+    , m_progress(progress)
+{
+}
+
+void Collector::report(const QString& text)
+{
+    m_progress.message(text);
+}
+
+int Collector::run()
+{
+    const QString outDir = QDir(m_options.outDir).absolutePath();
+    if (!QDir().mkpath(outDir)) {
+        report(QStringLiteral("Папку \"%1\" не удалось создать.").arg(QDir::toNativeSeparators(outDir)));
+        return CollectExitCode::OutputError;
+    }
+    // Inside the output folder, so that the finished dump only has to be renamed.
+    QTemporaryDir staging(outDir + kStagingPattern);
+    if (!staging.isValid()) {
+        report(AtomicFile::failureMessage(outDir + kStagingPattern, staging.errorString()));
+        return CollectExitCode::OutputError;
+    }
+    if (InterruptRequest::requested())
+        return CollectExitCode::Interrupted;
+
+    const QString stagingDir = staging.path() + QLatin1Char('/');
+    ConsoleReadHost host(m_programDir, stagingDir, m_options, m_progress);
+    StatisticsRead(host).run();
+    m_progress.finish();
+
+    const int outcome = outcomeOfRead(host);
+    if (outcome != CollectExitCode::Success)
+        return outcome;
+
+    QString base = baseName(host);
+    bool written = true;
+    if (m_options.interval.wholeArchive)
+        written = placeDump(stagingDir, base);
+    written = writeTables(host, base) && written;
+    for (const QString& path : m_written)
+        std::printf("%s\n", QDir::toNativeSeparators(path).toUtf8().constData());
+    std::fflush(stdout);
+    return written ? CollectExitCode::Success : CollectExitCode::OutputError;
+}
+
+int Collector::outcomeOfRead(const ConsoleReadHost& host)
+{
+    if (InterruptRequest::requested()) {
+        report(QStringLiteral("Чтение прервано: ни дампа, ни таблиц не записано."));
+        return CollectExitCode::Interrupted;
+    }
+    if (!host.readStarted()) {
+        report(QStringLiteral("Порт: COM%1").arg(m_options.portNumber));
+        return CollectExitCode::PortError;
+    }
+    if (host.readResult() != LinkOk) {
+        report(QStringLiteral("Код ошибки связи: %1").arg(host.readResult()));
+        return CollectExitCode::LinkErrorBase + host.readResult();
+    }
+    return CollectExitCode::Success;
+}
+
+// The dump's name, without its extension; a read of an interval adds its dates.
+QString Collector::baseName(const ConsoleReadHost& host) const
+{
+    QString name = DumpFile::fileName(host.deviceLabel(), host.readEndTime());
+    name.chop(kDumpExtension.size());
+    if (!m_options.interval.wholeArchive) {
+        name += QLatin1Char('_') + m_options.interval.startDay.toString(kIntervalDateFormat) + QLatin1Char('_')
+              + m_options.interval.endDay.toString(kIntervalDateFormat);
+    }
+    return name;
+}
+
+// Moves the dump the read kept into the output folder under its own name, which
+// then names the tables too.
+bool Collector::placeDump(const QString& stagingDir, QString& base)
+{
+    const QStringList dumps =
+        QDir(dumpFolder(stagingDir)).entryList({QLatin1Char('*') + kDumpExtension}, QDir::Files);
+    const QString target = QDir(m_options.outDir).absolutePath();
+    if (dumps.size() != 1) {
+        report(QStringLiteral("Дамп не удалось сохранить в папку \"%1\".").arg(QDir::toNativeSeparators(target)));
+        return false;
+    }
+    const QString from = dumpFolder(stagingDir) + QLatin1Char('/') + dumps.first();
+    const QString to = target + QLatin1Char('/') + dumps.first();
+    // A dump that did not reach the disk whole is no dump.
+    if (QFileInfo(from).size() != MemoryImage::Size) {
+        report(AtomicFile::failureMessage(to, QStringLiteral("дамп записан не полностью")));
+        return false;
+    }
+    // rename() replaces an older dump of the same name in one step, as the window's save does.
+    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0) {
+        report(AtomicFile::failureMessage(to, QString::fromLocal8Bit(std::strerror(errno))));
+        return false;
+    }
+    m_written << to;
+    base = dumps.first();
+    base.chop(kDumpExtension.size());
+    return true;
+}
+
+bool Collector::writeTables(const ConsoleReadHost& host, const QString& base)
+{
+    const QString stem = QDir(m_options.outDir).absolutePath() + QLatin1Char('/') + base;
+    bool written = true;
+    if (m_options.csv) {
+        const auto bom = m_options.csvByteOrderMark ? CsvWriter::ByteOrderMark::With : CsvWriter::ByteOrderMark::Without;
+        written = writeOutput(stem + kCsvSuffix,
+                              CsvWriter::render(host.rows(), host.circuitTitle(1),
+                                                host.circuitTitle(2), bom))
+               && written;
+    }
+    if (m_options.slk) {
+        const StatsTableModel& table = host.rows();
+        const SylkInput input{host.circuitTitle(1), host.circuitTitle(2), table.columnCountTotal(),
+                              table.tableRowCount(), [&table](int column, int row) { return table.cell(column, row); }};
+        written = writeOutput(stem + kSlkSuffix, SylkWriter::render(input, SylkWriter::localeCharset())) && written;
+    }
+    return written;
+}
+
+bool Collector::writeOutput(const QString& path, const QByteArray& bytes)
+{
+    QString reason;
+    if (!AtomicFile::write(path, bytes, &reason)) {
+        report(AtomicFile::failureMessage(path, reason));
+        return false;
+    }
+    m_written << path;
+    return true;
+}

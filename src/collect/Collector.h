@@ -1,0 +1,39 @@
+#pragma once
+
+#include "CollectOptions.h"
+
+#include <QStringList>
+
+class ConsoleProgress;
+class ConsoleReadHost;
+class QTemporaryDir;
+
+// One unattended collection: reads the archive with the same StatisticsRead as
+// the window does, then gives the dump its usual name in the output folder and
+// writes the tables asked for. Nothing appears under a final name before the
+// read has ended well; an interrupted or failed read leaves no file behind.
+class Collector
+{
+public:
+    // programDir ends with '/': Settings.ini and ports/ are found there.
+    Collector(const CollectOptions& options, const QString& programDir, ConsoleProgress& progress);
+
+    // Returns the exit code (CollectExitCode).
+    int run();
+
+    // Full paths of the files written, in the order written.
+    const QStringList& writtenFiles() const { return m_written; }
+
+private:
+    int outcomeOfRead(const ConsoleReadHost& host);
+    QString baseName(const ConsoleReadHost& host) const;
+    bool placeDump(const QString& stagingDir, QString& base);
+    bool writeTables(const ConsoleReadHost& host, const QString& base);
+    bool writeOutput(const QString& path, const QByteArray& bytes);
+    void report(const QString& text);
+
+    const CollectOptions& m_options;
+    QString m_programDir;
+    ConsoleProgress& m_progress;
+    QStringList m_written;
+};

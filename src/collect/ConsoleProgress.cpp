@@ -1,0 +1,91 @@
+#include "ConsoleProgress.h"
+
+#include <unistd.h>
+
+namespace {
+
+constexpr QLatin1StringView ReturnAndClearLine("\r\x1b[K");
+constexpr int FullPercent = 100;
+
+} // namespace
+
+ConsoleProgress::ConsoleProgress(std::FILE* stream)
+    : ConsoleProgress(stream, ::isatty(::fileno(stream)) == 1)
+{
+}
+
+ConsoleProgress::ConsoleProgress(std::FILE* stream, bool terminal)
+    : m_stream(stream)
+    , m_terminal(terminal)
+{
+}
+
+void ConsoleProgress::setStage(const QString& text)
+{
+    m_stage = text;
+    m_position = 0;
+    show();
+}
+
+void ConsoleProgress::setMaximum(int maximum)
+{
+    m_maximum = maximum;
+}
+
+void ConsoleProgress::setPosition(int position)
+{
+    // The read sets 0 again when it ends; that is no progress to show.
+    if (position <= 0)
+        return;
+    m_position = position;
+    show();
+}
+
+void ConsoleProgress::message(const QString& text)
+{
+    finish();
+    QString lines = text;
+    lines.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    write(lines + QLatin1Char('\n'));
+}
+
+void ConsoleProgress::finish()
+{
+    if (m_lineOpen)
+        write(QStringLiteral("\n"));
+    m_lineOpen = false;
+    m_shown.clear();
+    m_shownPercent = -1;
+}
+
+QString ConsoleProgress::currentLine() const
+{
+    if (m_maximum <= 0 || m_position <= 0)
+        return m_stage;
+    return m_stage + QStringLiteral(": %1%").arg(qint64(m_position) * FullPercent / m_maximum);
+}
+
+void ConsoleProgress::show()
+{
+    const QString line = currentLine();
+    if (line.isEmpty() || line == m_shown)
+        return;
+    const int percent = m_maximum > 0 ? int(qint64(m_position) * FullPercent / m_maximum) : 0;
+    if (m_terminal) {
+        write(ReturnAndClearLine + line);
+        m_lineOpen = true;
+    } else {
+        const bool newStage = m_position == 0 || m_shownPercent < 0;
+        if (!newStage && percent / PlainStepPercent == m_shownPercent / PlainStepPercent)
+            return;
+        write(line + QLatin1Char('\n'));
+    }
+    m_shown = line;
+    m_shownPercent = m_position == 0 ? -1 : percent;
+}
+
+void ConsoleProgress::write(const QString& text)
+{
+    std::fputs(text.toUtf8().constData(), m_stream);
+    std::fflush(m_stream);
+}

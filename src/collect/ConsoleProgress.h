@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+#include <cstdio>
+
+// How far a collection has come, on a console: on a terminal one line that is
+// rewritten in place ("Чтение статистики: 37%"), elsewhere (a log file, a pipe)
+// a plain line at each new stage and at every tenth of the archive.
+class ConsoleProgress
+{
+public:
+    static constexpr int PlainStepPercent = 10;
+
+    explicit ConsoleProgress(std::FILE* stream);
+    ConsoleProgress(std::FILE* stream, bool terminal);
+
+    void setStage(const QString& text);
+    void setMaximum(int maximum);
+    void setPosition(int position);
+    // Ends the progress line, then writes text; "\r" starts a new line.
+    void message(const QString& text);
+    // Ends the progress line, if one is open.
+    void finish();
+
+private:
+    QString currentLine() const;
+    void show();
+    void write(const QString& text);
+
+    std::FILE* m_stream;
+    bool m_terminal;
+    QString m_stage;
+    int m_maximum = 0;
+    int m_position = 0;
+    QString m_shown;
+    int m_shownPercent = -1;
+    bool m_lineOpen = false;
+};

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+// The table's date column, "dd.mm.yy hh:mm", as a point in time. The text shows
+// the archive's BCD bytes as they were stored, so it can hold impossible dates
+// (month 13, hex digits); those are no point in time.
+namespace TableDate {
+
+// Local date and time of the years 2000 to 2099; null for any other text.
+QDateTime parse(const QString& text);
+
+// "22.04.08 14:05" gives "2008-04-22 14:05"; empty for text that is no date.
+QString toIso(const QString& text);
+
+} // namespace TableDate

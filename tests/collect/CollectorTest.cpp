@@ -1,0 +1,281 @@
+#include "AppWindows.h"
+#include "ArchiveRecords.h"
+#include "CollectExitCode.h"
+#include "CsvWriter.h"
+#include "DumpFile.h"
+#include "ImageGenerator.h"
+#include "MemoryImage.h"
+#include "MessageCapture.h"
+#include "ModalDriver.h"
+#include "ShiftKey.h"
+#include "StatsTableModel.h"
+#include "SylkWriter.h"
+#include "TMainForm.h"
+#include "TReadForm.h"
+#include "TempDir.h"
+#include "Tmcf.h"
+#include "VirtualController.h"
+#include "WaitFor.h"
+
+#include <QDateEdit>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStandardPaths>
+#include <atomic>
+#include <csignal>
+#include <gtest/gtest.h>
+#include <thread>
+
+// zulan-collect, run as the child process it is, against the virtual controller,
+// and compared with the window's own read of the same controller.
+namespace {
+
+constexpr int RunTimeoutMs = 120000;
+constexpr int ConfigBlocks = 96;
+const QString kLinkError =
+    "Ошибка связи, при чтении данных.\nПроверьте правильность выбора COM порта и сетевого адреса.";
+const QString kShorted = "\n\nВозможно замкнуты линии RxD и TxD в соеденительном кабеле.";
+
+struct Outcome
+{
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+class CollectorTest : public ::testing::Test
+{
+protected:
+    CollectorTest()
+        : image(ImageGenerator().generate())
+    {
+        ShiftKey::setOverride(false);
+        // A healthy line answers at once; the generous bound keeps a loaded machine from retrying.
+        dir.writeFile("Settings.ini", "[Hardware]\r\nDirectRepeat=2\r\nDirectTimeout=1000\r\n");
+        // The program finds Settings.ini and ports/ beside itself: a copy of it lives in the test's folder.
+        program = dir.filePath("zulan-collect");
+        EXPECT_TRUE(QFile::copy(QStringLiteral(ZULAN_COLLECT_PATH), program));
+        QFile::setPermissions(program, QFile::permissions(program) | QFileDevice::ExeOwner);
+    }
+    ~CollectorTest() override { ShiftKey::setOverride(std::nullopt); }
+
+    void startController()
+    {
+        controller = std::make_unique<VirtualController>(image, 0);
+        ASSERT_TRUE(controller->start());
+        ASSERT_TRUE(controller->linkAs(dir.programDir(), 1));
+    }
+
+    Outcome collect(const QStringList& arguments)
+    {
+        QProcess process;
+        process.start(program, arguments);
+        EXPECT_TRUE(process.waitForStarted());
+        pid = process.processId();
+        if (!process.waitForFinished(RunTimeoutMs)) {
+            process.kill();
+            process.waitForFinished();
+            ADD_FAILURE() << "zulan-collect did not end";
+        }
+        pid = 0;
+        return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+                QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
+    }
+
+    QStringList outFiles() const
+    {
+        return QDir(dir.filePath("out")).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    }
+
+    // The window's read of the same controller: "Прочитать статистику", the interval dialog answered.
+    TMainForm* readInWindow(const ReadInterval& interval)
+    {
+        windows = std::make_unique<AppWindows>(dir.programDir());
+        TMainForm* form = windows->MainForm;
+        form->show();
+        ModalDriver::whenModal([=](QWidget* modal) {
+            auto* dialog = qobject_cast<TReadForm*>(modal);
+            ASSERT_NE(dialog, nullptr);
+            if (interval.wholeArchive) {
+                dialog->mxFCB_ReadAll->click();
+            } else {
+                dialog->mxFRB_ReadInterval->click();
+                dialog->mxFDTP_StartDate->setDate(interval.startDay);
+                dialog->mxFDTP_EndDate->setDate(interval.endDay);
+            }
+            dialog->FB_Continue->click();
+        });
+        form->FB_Read->click();
+        return form;
+    }
+
+    QByteArray image;
+    TempDir dir;
+    QString program;
+    std::unique_ptr<VirtualController> controller;
+    std::unique_ptr<AppWindows> windows;
+    MessageCapture messages;
+    std::atomic<qint64> pid{0};
+};
+
+TEST_F(CollectorTest, ReadsGiveTheWindowsDumpAndTables)
+{
+    const QDate start = ImageGenerator().firstRecordDate().addDays(10);
+    struct Case
+    {
+        const char* name;
+        ReadInterval interval;
+        QStringList arguments;
+    };
+    const Case cases[] = {
+        {"whole archive", ReadInterval{}, {}},
+        {"interval", ReadInterval{false, start, start.addDays(3)},
+         {"--from", start.toString(Qt::ISODate), "--to", start.addDays(3).toString("dd.MM.yyyy")}},
+    };
+    startController();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(dir.filePath("out")).removeRecursively();
+        QDir(dir.filePath("Data")).removeRecursively();
+        const QDateTime before = QDateTime::currentDateTime();
+        const Outcome run = collect(QStringList{"--port", "COM1", "--bus", "0", "--out", dir.filePath("out"), "--csv", "--slk"}
+                                + c.arguments);
+        const QDateTime after = QDateTime::currentDateTime();
+        ASSERT_EQ(run.exitCode, CollectExitCode::Success) << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains("Чтение статистики успешно завершено."));
+
+        TMainForm* form = readInWindow(c.interval);
+        ASSERT_EQ(messages.texts().last(), "Чтение статистики успешно завершено.");
+        const QString label = form->L_DevNum->text();
+        QString base;
+        for (const QDateTime& time : {before, after}) {
+            QString name = DumpFile::fileName(label, time);
+            name.chop(4);
+            if (!c.interval.wholeArchive)
+                name += "_" + c.interval.startDay.toString(Qt::ISODate) + "_" + c.interval.endDay.toString(Qt::ISODate);
+            if (QFileInfo::exists(dir.filePath("out/" + name + ".csv")))
+                base = name;
+        }
+        ASSERT_FALSE(base.isEmpty()) << outFiles().join(", ").toStdString();
+
+        QStringList expectedFiles{base + ".csv", base + ".slk"};
+        if (c.interval.wholeArchive) {
+            expectedFiles << base + ".zls";
+            const QStringList windowDumps = QDir(dir.filePath("Data")).entryList({"*.zls"}, QDir::Files);
+            ASSERT_EQ(windowDumps.size(), 1);
+            const QByteArray dump = dir.readFile("out/" + base + ".zls");
+            EXPECT_EQ(dump.size(), MemoryImage::Size);
+            EXPECT_TRUE(dump == dir.readFile("Data/" + windowDumps.first()));
+        }
+        expectedFiles.sort();
+        EXPECT_EQ(outFiles(), expectedFiles);
+        QStringList printed = run.out.split('\n', Qt::SkipEmptyParts);
+        printed.sort();
+        QStringList expectedPaths;
+        for (const QString& file : expectedFiles)
+            expectedPaths << dir.filePath("out/" + file);
+        EXPECT_EQ(printed, expectedPaths);
+
+        StatsTableModel& table = form->table();
+        ASSERT_GT(table.tableRowCount(), 2);
+        EXPECT_EQ(dir.readFile("out/" + base + ".csv"),
+                  CsvWriter::render(table, form->L_Title1->text(), form->L_Title2->text(),
+                                    CsvWriter::ByteOrderMark::Without));
+        const SylkInput input{form->L_Title1->text(), form->L_Title2->text(), table.columnCountTotal(),
+                              table.tableRowCount(), [&table](int column, int row) { return table.cell(column, row); }};
+        EXPECT_EQ(dir.readFile("out/" + base + ".slk"), SylkWriter::render(input, SylkWriter::localeCharset()));
+        windows.reset();
+    }
+}
+
+TEST_F(CollectorTest, FailuresEndWithTheirCodeAndMessageAndLeaveNothing)
+{
+    startController();
+    QDir().mkpath(dir.filePath("ports"));
+    QFile::link("/nonexistent/tty", dir.filePath("ports/COM7"));
+    dir.writeFile("file-in-the-way", "x");
+    ControllerFaults shorted;
+    shorted.echoRequest = true;
+    ControllerFaults deadAtSlot100;
+    deadAtSlot100.silentFromAddress = Archive::slotAddress(100);
+    struct Case
+    {
+        const char* name;
+        ControllerFaults faults;
+        QStringList arguments;
+        int exitCode;
+        QStringList said;
+    };
+    const QStringList out{"--out", dir.filePath("out")};
+    const Case cases[] = {
+        {"port missing", {}, QStringList{"--port", "COM7", "--bus", "0"} + out, CollectExitCode::PortError,
+         {"Ошибка инициализации COM порта.", "COM7"}},
+        {"shorted cable", shorted, QStringList{"--port", "COM1", "--bus", "0", "--csv"} + out,
+         CollectExitCode::LinkErrorBase + LinkBadReplyCode, {kLinkError + kShorted, "Код ошибки связи: 10"}},
+        // The command line's timeouts win over Settings.ini's generous ones.
+        {"line dead from slot 100", deadAtSlot100,
+         QStringList{"--port", "COM1", "--bus", "0", "--repeat", "1", "--byte-timeout", "20"} + out,
+         CollectExitCode::LinkErrorBase + LinkNoReply, {kLinkError + "\n", "Код ошибки связи: 3"}},
+        {"output folder impossible", {}, {"--port", "COM1", "--bus", "0", "--out", dir.filePath("file-in-the-way/out")},
+         CollectExitCode::OutputError, {dir.filePath("file-in-the-way/out")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        controller->setFaults(c.faults);
+        const Outcome run = collect(c.arguments);
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.err.toStdString();
+        for (const QString& text : c.said)
+            EXPECT_TRUE(run.err.contains(text)) << run.err.toStdString();
+        EXPECT_TRUE(run.out.isEmpty());
+        EXPECT_EQ(outFiles(), QStringList());
+    }
+    EXPECT_TRUE(waitFor([&] { return controller->receivedBytes().endsWith("+++ATZ\r"); }));
+}
+
+TEST_F(CollectorTest, CtrlCStopsWithTheInterruptedCodeThePortClosedAndNoFile)
+{
+    startController();
+    controller->setRequestObserver([this](const RequestLogEntry& entry) {
+        if (entry.address != Archive::slotAddress(100))
+            return;
+        for (int wait = 0; wait < 2000 && pid == 0; ++wait)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (pid != 0)
+            ::kill(pid_t(qint64(pid)), SIGINT);
+    });
+    const Outcome run = collect({"--port", "COM1", "--bus", "0", "--out", dir.filePath("out"), "--csv", "--slk"});
+
+    EXPECT_EQ(run.exitCode, CollectExitCode::Interrupted) << run.err.toStdString();
+    EXPECT_TRUE(run.out.isEmpty());
+    EXPECT_EQ(outFiles(), QStringList());
+    EXPECT_FALSE(run.err.contains("успешно"));
+    // Stopped at the next slot, not at the end.
+    const qsizetype requests = controller->requestLog().size();
+    EXPECT_GE(requests, ConfigBlocks + 4 * 100);
+    EXPECT_LE(requests, ConfigBlocks + 4 * 102);
+    // The port was closed the usual way, and is free again.
+    EXPECT_TRUE(waitFor([&] { return controller->receivedBytes().endsWith("+++ATZ\r"); }));
+    Tmcf link(dir.programDir());
+    link.OpenPort(1, 9600);
+    EXPECT_EQ(link.LastError(), LinkOk);
+    link.ClosePort();
+}
+
+TEST_F(CollectorTest, LinksNoWidgets)
+{
+    const QString ldd = QStandardPaths::findExecutable("ldd");
+    if (ldd.isEmpty())
+        GTEST_SKIP() << "ldd is not on PATH";
+    QProcess process;
+    process.start(ldd, {program});
+    ASSERT_TRUE(process.waitForFinished(RunTimeoutMs));
+    const QString libraries = QString::fromUtf8(process.readAllStandardOutput());
+    EXPECT_TRUE(libraries.contains("libQt6Core")) << libraries.toStdString();
+    EXPECT_FALSE(libraries.contains("libQt6Widgets")) << libraries.toStdString();
+}
+
+} // namespace
