@@ -24,7 +24,8 @@ QList<QStringList> rawCsvFields(const QString& text)
     for (const QString& line : text.split('\n', Qt::SkipEmptyParts)) {
         QStringList fields{QString()};
         bool inQuotes = false;
-        for (const QChar c : QString(line).remove('\r')) {
+        const QString withoutCr = QString(line).remove('\r'); // a temporary would die before the loop runs
+        for (const QChar c : withoutCr) {
             if (c == '"')
                 inQuotes = !inQuotes;
             if (c == ',' && !inQuotes)
