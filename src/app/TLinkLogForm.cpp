@@ -2,6 +2,7 @@
 
 #include "Accessibility.h"
 #include "AppFont.h"
+#include "AtomicFile.h"
 #include "LinkEventText.h"
 #include "LinkLogModel.h"
 #include "LinkSetup.h"
@@ -15,7 +16,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QScrollBar>
 #include <QTableView>
 #include <QTimer>
@@ -134,10 +134,9 @@ bool TLinkLogForm::saveTo(const QString& path)
         text += LinkEventText::line(m_log.at(i)).toUtf8();
         text += '\n';
     }
-    // Unbuffered: a full disk fails the write, not only the flush that commit() ignores.
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) && file.write(text) == text.size() && file.commit())
+    QString reason;
+    if (AtomicFile::write(path, text, &reason))
         return true;
-    MessageBox::error(this, kSaveError + QDir::toNativeSeparators(path) + QLatin1Char('\r') + file.errorString());
+    MessageBox::error(this, kSaveError + QDir::toNativeSeparators(path) + QLatin1Char('\r') + reason);
     return false;
 }

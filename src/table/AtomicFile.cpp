@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <cerrno>
+#include <unistd.h>
 
 bool AtomicFile::write(const QString& path, const QByteArray& bytes, QString* reason)
 {
@@ -11,6 +13,13 @@ bool AtomicFile::write(const QString& path, const QByteArray& bytes, QString* re
     // which then still renames and reports success over an empty file.
     bool written = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
     written = written && file.write(bytes) == bytes.size();
+    // Synced here: commit() ignores a failing sync and would still replace the old file.
+    if (written && ::fsync(file.handle()) != 0) {
+        if (reason)
+            *reason = qt_error_string(errno);
+        file.cancelWriting();
+        return false;
+    }
     if (written && file.commit())
         return true;
     if (reason)

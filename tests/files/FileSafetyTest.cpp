@@ -37,6 +37,7 @@ const FileKind Kinds[] = {
     {"settings", "Settings.ini"},
     {"dump", "Data/№00012345-2008-04-22@14-05.zls"},
     {"sylk", "data.slk"},
+    {"csv", "data.csv"},
     {"backup", ""},
 };
 

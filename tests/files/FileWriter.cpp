@@ -9,12 +9,14 @@
 //
 // kind: settings (Settings.ini), dump (a whole statistics dump), backup (a
 // settings backup: a new file every time, named from the minute given and
-// counting up) or sylk (data.slk).
+// counting up), sylk (data.slk) or csv (a CSV export).
 #include "ConfigBlock.h"
+#include "CsvWriter.h"
 #include "DumpFile.h"
 #include "MemoryImage.h"
 #include "SettingsBackup.h"
 #include "SettingsStore.h"
+#include "StatsTableModel.h"
 #include "SylkWriter.h"
 
 #include <QDateTime>
@@ -56,6 +58,19 @@ QByteArray sheet(bool b)
     return SylkWriter::render(input, SylkWriter::Charset::Utf8);
 }
 
+QByteArray csv(bool b)
+{
+    StatsTableModel table;
+    const int rows = b ? 400 : 150;
+    table.setTableRowCount(rows + 1);
+    for (int row = 1; row <= rows; ++row) {
+        for (int column = 0; column < 18; ++column)
+            table.setCell(column, row, QString::number(b ? row * 3 + column : -row - column));
+    }
+    return CsvWriter::render(table, QStringLiteral("Контур 1"), QStringLiteral("Контур 2"),
+                             b ? CsvWriter::ByteOrderMark::With : CsvWriter::ByteOrderMark::Without);
+}
+
 ConfigBlock block()
 {
     ConfigBlock result;
@@ -91,6 +106,12 @@ QString write(const QString& kind, const QString& folder, bool b, qint64 minute)
     if (kind == QLatin1String("sylk")) {
         QString error;
         return SylkWriter::writeFile(folder + QStringLiteral("data.slk"), sheet(b), &error)
+                   ? QString()
+                   : (error.isEmpty() ? QStringLiteral("failed without a message") : error);
+    }
+    if (kind == QLatin1String("csv")) {
+        QString error;
+        return CsvWriter::writeFile(folder + QStringLiteral("data.csv"), csv(b), &error)
                    ? QString()
                    : (error.isEmpty() ? QStringLiteral("failed without a message") : error);
     }
