@@ -9,14 +9,14 @@
 namespace {
 
 // Every option the program knows, with what --help says about it.
-struct OptionSpec
+struct OptionEntry
 {
     const char* name;
     const char* valueName; // nullptr for a switch
     const char16_t* help;
 };
 
-constexpr OptionSpec Options[] = {
+constexpr OptionEntry Options[] = {
     {"port", "COMn", u"порт: COM1..COM255 или просто номер. COM n — ссылка ports/COMn в папке\n"
                      u"программы, если она есть, иначе /dev/ttyS<n-1>."},
     {"bus", "АДРЕС", u"сетевой адрес контроллера, 0..127."},
@@ -85,11 +85,11 @@ QString exitCodesText()
 QString optionsText()
 {
     QString text = QStringLiteral("Параметры:\n");
-    for (const OptionSpec& spec : Options) {
-        QString head = QStringLiteral("  --") + QLatin1String(spec.name);
-        if (spec.valueName)
-            head += QLatin1Char(' ') + QString::fromUtf8(spec.valueName);
-        const QStringList lines = QString::fromUtf16(spec.help).split(QLatin1Char('\n'));
+    for (const OptionEntry& entry : Options) {
+        QString head = QStringLiteral("  --") + QLatin1String(entry.name);
+        if (entry.valueName)
+            head += QLatin1Char(' ') + QString::fromUtf8(entry.valueName);
+        const QStringList lines = QString::fromUtf16(entry.help).split(QLatin1Char('\n'));
         text += head.leftJustified(HelpColumn - 1) + QLatin1Char(' ') + lines.first() + QLatin1Char('\n');
         for (qsizetype i = 1; i < lines.size(); ++i)
             text += QString(HelpColumn, QLatin1Char(' ')) + lines[i] + QLatin1Char('\n');
@@ -257,10 +257,10 @@ CollectCommandLine CollectCommandLine::parse(const QStringList& arguments)
 {
     QCommandLineParser parser;
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    for (const OptionSpec& spec : Options) {
-        QCommandLineOption known(option(spec.name));
-        if (spec.valueName)
-            known.setValueName(QString::fromUtf8(spec.valueName));
+    for (const OptionEntry& entry : Options) {
+        QCommandLineOption known(option(entry.name));
+        if (entry.valueName)
+            known.setValueName(QString::fromUtf8(entry.valueName));
         parser.addOption(known);
     }
     parser.addOption(QCommandLineOption(QStringLiteral("h")));

@@ -25,7 +25,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStandardPaths>
-#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <csignal>
 #include <gtest/gtest.h>
 #include <thread>
@@ -75,13 +77,13 @@ protected:
         QProcess process;
         process.start(program, arguments);
         EXPECT_TRUE(process.waitForStarted());
-        pid = process.processId();
+        setPid(process.processId());
         if (!process.waitForFinished(RunTimeoutMs)) {
             process.kill();
             process.waitForFinished();
             ADD_FAILURE() << "zulan-collect did not end";
         }
-        pid = 0;
+        setPid(0);
         return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
                 QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
     }
@@ -119,7 +121,26 @@ protected:
     std::unique_ptr<VirtualController> controller;
     std::unique_ptr<AppWindows> windows;
     MessageCapture messages;
-    std::atomic<qint64> pid{0};
+    void setPid(qint64 value)
+    {
+        {
+            const std::lock_guard<std::mutex> lock(m_pidMutex);
+            m_pid = value;
+        }
+        m_pidSet.notify_all();
+    }
+    // The collector's process id once it runs; 0 if it does not within the time.
+    qint64 runningPid(std::chrono::milliseconds timeout)
+    {
+        std::unique_lock<std::mutex> lock(m_pidMutex);
+        m_pidSet.wait_for(lock, timeout, [this] { return m_pid != 0; });
+        return m_pid;
+    }
+
+private:
+    std::mutex m_pidMutex;
+    std::condition_variable m_pidSet;
+    qint64 m_pid = 0;
 };
 
 TEST_F(CollectorTest, ReadsGiveTheWindowsDumpAndTables)
@@ -242,10 +263,8 @@ TEST_F(CollectorTest, CtrlCStopsWithTheInterruptedCodeThePortClosedAndNoFile)
     controller->setRequestObserver([this](const RequestLogEntry& entry) {
         if (entry.address != Archive::slotAddress(100))
             return;
-        for (int wait = 0; wait < 2000 && pid == 0; ++wait)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        if (pid != 0)
-            ::kill(pid_t(qint64(pid)), SIGINT);
+        if (const qint64 pid = runningPid(std::chrono::seconds(2)); pid != 0)
+            ::kill(pid_t(pid), SIGINT);
     });
     const Outcome run = collect({"--port", "COM1", "--bus", "0", "--out", dir.filePath("out"), "--csv", "--slk"});
 

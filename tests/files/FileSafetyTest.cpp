@@ -145,6 +145,7 @@ TEST_P(KillWhileWriting, FileIsAlwaysTheWholeOldOrNewContent)
         // Somewhere within the next few writes, at any point of one.
         const long oneWrite = std::max(ready.mid(6).toLong(), 200L);
         const long delay = std::uniform_int_distribution<long>(0, 3 * oneWrite)(random);
+        // The random pause is what the test is about: the kill lands anywhere in a write.
         std::this_thread::sleep_for(std::chrono::microseconds(delay));
         writer.kill();
         EXPECT_EQ(writer.wait(), -1) << "the writer ended before it was killed";

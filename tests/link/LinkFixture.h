@@ -3,6 +3,7 @@
 #include "TempDir.h"
 #include "Tmcf.h"
 #include "VirtualController.h"
+#include "WaitFor.h"
 
 #include <QElapsedTimer>
 #include <QThread>
@@ -57,14 +58,7 @@ public:
     // Polls a condition that another thread makes true; false if it never does.
     static bool eventually(const std::function<bool()>& condition, int timeoutMs = 3000)
     {
-        QElapsedTimer timer;
-        timer.start();
-        while (!condition()) {
-            if (timer.elapsed() > timeoutMs)
-                return false;
-            QThread::msleep(2);
-        }
-        return true;
+        return waitFor(condition, timeoutMs);
     }
 
     // Bytes sent with sendRaw reach the program's side of the pty a moment

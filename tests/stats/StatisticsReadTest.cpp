@@ -27,6 +27,7 @@
 #include <QRadioButton>
 #include <QTest>
 #include <QTimer>
+#include <future>
 #include <gtest/gtest.h>
 #include <atomic>
 #include <cstring>
@@ -420,18 +421,16 @@ TEST_F(StatisticsReadTest, FileModeRefusesWhatIsNoRegularFile)
     openWindows();
     form->table().setCell(1, 1, "01.01.08 00:00");
     // Should the open wait after all, a writer lets it go on, so the test ends.
-    std::atomic<bool> readEnded = false;
-    std::thread unblocker([&] {
-        for (int waited = 0; !readEnded && waited < 10000; waited += 10)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        if (!readEnded)
+    std::promise<void> readEnded;
+    std::thread unblocker([&fifo, ended = readEnded.get_future()] {
+        if (ended.wait_for(std::chrono::seconds(10)) == std::future_status::timeout)
             ::close(::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK));
     });
     answerFileDialogWith(fifo);
     QElapsedTimer clock;
     clock.start();
     form->FB_Read->click();
-    readEnded = true;
+    readEnded.set_value();
     unblocker.join();
 
     EXPECT_LT(clock.elapsed(), 10000) << "the read waited on the FIFO";
