@@ -1,86 +1,18 @@
+#include "CalcConversion.h"
 #include "CsvTestTable.h"
 #include "CsvWriter.h"
 #include "TempDir.h"
 
 #include <QDir>
-#include <QProcess>
-#include <QStandardPaths>
-#include <QUrl>
 #include <gtest/gtest.h>
 
 namespace {
 
-constexpr int ConversionTimeoutMs = 180000;
 // What the export is opened as: ';' between fields, double quotes, UTF-8, from
 // line 1, no special numbers, so that a text stays a text.
 const QString CsvImportFilter = QStringLiteral("Text - txt - csv (StarCalc):59,34,76,1,,0,false,false");
-// What Calc then saves: commas, double quotes, UTF-8, every text cell quoted.
-const QString CsvFilter = QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1,,0,true");
 
-// One CSV field as it stands in the file, quotes included, so text and numbers differ.
-QList<QStringList> rawCsvFields(const QString& text)
-{
-    QList<QStringList> rows;
-    for (const QString& line : text.split('\n', Qt::SkipEmptyParts)) {
-        QStringList fields{QString()};
-        bool inQuotes = false;
-        const QString withoutCr = QString(line).remove('\r'); // a temporary would die before the loop runs
-        for (const QChar c : withoutCr) {
-            if (c == '"')
-                inQuotes = !inQuotes;
-            if (c == ',' && !inQuotes)
-                fields << QString();
-            else
-                fields.last() += c;
-        }
-        rows << fields;
-    }
-    return rows;
-}
-
-QString quoted(const QString& text)
-{
-    return '"' + text + '"';
-}
-
-class CsvImport : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        m_soffice = QStandardPaths::findExecutable("soffice");
-        if (m_soffice.isEmpty())
-            GTEST_SKIP() << "soffice (LibreOffice Calc) is not on PATH: the exported file was not opened in a real "
-                            "spreadsheet. Install libreoffice-calc to run this test.";
-    }
-
-    // Opens each file in Calc as the desktop would, under a UTF-8 locale, and saves it as plain CSV.
-    bool convert(const TempDir& dir, const QStringList& paths) const
-    {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("LANG", "C.UTF-8");
-        env.insert("LC_ALL", "C.UTF-8");
-        env.insert("HOME", dir.filePath("home"));
-        QProcess soffice;
-        soffice.setProcessEnvironment(env);
-        soffice.setProcessChannelMode(QProcess::MergedChannels);
-        const QString profile = QUrl::fromLocalFile(dir.filePath("profile")).toString();
-        QStringList arguments{"-env:UserInstallation=" + profile, "--headless", "--infilter=" + CsvImportFilter,
-                              "--convert-to", CsvFilter, "--outdir", dir.filePath("out")};
-        soffice.start(m_soffice, arguments + paths);
-        if (!soffice.waitForFinished(ConversionTimeoutMs)) {
-            soffice.kill();
-            soffice.waitForFinished();
-            ADD_FAILURE() << "soffice did not finish";
-            return false;
-        }
-        m_output = soffice.readAll();
-        return true;
-    }
-
-    QString m_soffice;
-    mutable QByteArray m_output;
-};
+using CsvImport = CalcConversion;
 
 TEST_F(CsvImport, CalcReadsTheSameCellsWithAndWithoutByteOrderMark)
 {
@@ -96,7 +28,7 @@ TEST_F(CsvImport, CalcReadsTheSameCellsWithAndWithoutByteOrderMark)
                                          &error))
             << error.toStdString();
     }
-    ASSERT_TRUE(convert(dir, paths));
+    ASSERT_TRUE(convert(dir, CsvImportFilter, paths));
 
     // Texts arrive quoted, numbers bare, empty cells empty; the byte order mark is no part of a cell.
     const QList<QStringList> expected = {
@@ -114,7 +46,7 @@ TEST_F(CsvImport, CalcReadsTheSameCellsWithAndWithoutByteOrderMark)
     };
     for (const QString name : {"plain.csv", "bom.csv"}) {
         const QByteArray converted = dir.readFile("out/" + name);
-        ASSERT_FALSE(converted.isEmpty()) << name.toStdString() << ": " << m_output.toStdString();
+        ASSERT_FALSE(converted.isEmpty()) << name.toStdString() << ": " << output().toStdString();
         EXPECT_EQ(rawCsvFields(QString::fromUtf8(converted)), expected) << name.toStdString();
     }
 }

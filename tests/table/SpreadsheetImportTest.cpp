@@ -1,39 +1,12 @@
+#include "CalcConversion.h"
 #include "SylkTestTable.h"
 #include "SylkWriter.h"
 #include "TempDir.h"
 
 #include <QDir>
-#include <QProcess>
-#include <QStandardPaths>
-#include <QUrl>
 #include <gtest/gtest.h>
 
 namespace {
-
-constexpr int ConversionTimeoutMs = 180000;
-// Comma separated, double quotes, UTF-8, from line 1, every text cell quoted.
-const QString CsvFilter = QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1,,0,true");
-
-// One CSV field as it stands in the file, quotes included, so text and numbers differ.
-QList<QStringList> rawCsvFields(const QString& text)
-{
-    QList<QStringList> rows;
-    for (const QString& line : text.split('\n', Qt::SkipEmptyParts)) {
-        QStringList fields{QString()};
-        bool inQuotes = false;
-        const QString content = QString(line).remove('\r');
-        for (const QChar c : content) {
-            if (c == '"')
-                inQuotes = !inQuotes;
-            if (c == ',' && !inQuotes)
-                fields << QString();
-            else
-                fields.last() += c;
-        }
-        rows << fields;
-    }
-    return rows;
-}
 
 QString field(const QList<QStringList>& rows, int sheetRow, int sheetColumn)
 {
@@ -41,50 +14,21 @@ QString field(const QList<QStringList>& rows, int sheetRow, int sheetColumn)
     return row.value(sheetColumn - 1);
 }
 
-QString quoted(const QString& text)
-{
-    return '"' + text + '"';
-}
-
-class SpreadsheetImport : public ::testing::Test
+class SpreadsheetImport : public CalcConversion
 {
 protected:
-    void SetUp() override
+    // The SYLK file as Calc reads it, saved back as CSV.
+    QString convertToCsv(const TempDir& dir, const QString& slkPath)
     {
-        m_soffice = QStandardPaths::findExecutable("soffice");
-        if (m_soffice.isEmpty())
-            GTEST_SKIP() << "soffice (LibreOffice Calc) is not on PATH: the exported file was not opened in a real "
-                            "spreadsheet. Install libreoffice-calc to run this test.";
-    }
-
-    // Converts the file to CSV the way the desktop would open it, under a UTF-8 locale.
-    QString convertToCsv(const TempDir& dir, const QString& slkPath) const
-    {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("LANG", "C.UTF-8");
-        env.insert("LC_ALL", "C.UTF-8");
-        env.insert("HOME", dir.filePath("home"));
-        QProcess soffice;
-        soffice.setProcessEnvironment(env);
-        soffice.setProcessChannelMode(QProcess::MergedChannels);
-        const QString profile = QUrl::fromLocalFile(dir.filePath("profile")).toString();
-        soffice.start(m_soffice, {"-env:UserInstallation=" + profile, "--headless", "--infilter=SYLK",
-                                  "--convert-to", CsvFilter, "--outdir", dir.filePath("out"), slkPath});
-        if (!soffice.waitForFinished(ConversionTimeoutMs)) {
-            soffice.kill();
-            soffice.waitForFinished();
-            ADD_FAILURE() << "soffice did not finish";
+        if (!convert(dir, QStringLiteral("SYLK"), {slkPath}))
             return {};
-        }
         QFile csv(dir.filePath("out/data.csv"));
         if (!csv.open(QIODevice::ReadOnly)) {
-            ADD_FAILURE() << "no CSV produced: " << soffice.readAll().toStdString();
+            ADD_FAILURE() << "no CSV produced: " << output().toStdString();
             return {};
         }
         return QString::fromUtf8(csv.readAll());
     }
-
-    QString m_soffice;
 };
 
 TEST_F(SpreadsheetImport, CalcShowsTheTableAsWritten)
