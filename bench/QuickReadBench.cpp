@@ -4,10 +4,8 @@
 
 #include "ArchiveRecords.h"
 #include "ImageGenerator.h"
+#include "RecordingReadHost.h"
 #include "StatisticsRead.h"
-#include "StatisticsReadHost.h"
-#include "StatsTableModel.h"
-#include "Tmcf.h"
 #include "VirtualController.h"
 
 #include <QCoreApplication>
@@ -24,50 +22,6 @@ constexpr int ChangedEvery = 10;
 constexpr int BytesPerExchange = 28;
 constexpr int BitsPerByte = 10;
 constexpr int RealBaud = 9600;
-
-class Host : public StatisticsReadHost
-{
-public:
-    explicit Host(const QString& dir) : m_dir(dir), m_link(dir) {}
-    QString programDir() const override { return m_dir; }
-    Tmcf& link() override { return m_link; }
-    void selectLinkTimeouts() override
-    {
-        m_link.RetryCount = 3;
-        m_link.ByteWaitCount = 50;
-    }
-    int comPortNumber() const override { return 1; }
-    int busAddress() const override { return Bus; }
-    bool fileModeRequested() const override { return false; }
-    QString chooseDumpFile(const QString&) override { return {}; }
-    bool askReadInterval(ReadInterval& interval) override
-    {
-        interval = ReadInterval {};
-        return true;
-    }
-    StatsTableModel& table() override { return m_table; }
-    void followNewestRow(int) override {}
-    QString deviceLabel() const override { return m_label; }
-    void setDeviceLabel(const QString& text) override { m_label = text; }
-    void setCircuitTitle(int, const QString&) override {}
-    void setReadControlsEnabled(bool) override {}
-    void setPanelVisible(bool) override {}
-    void setStatusText(const QString&) override {}
-    void setProgressMaximum(int) override {}
-    void setProgressPosition(int) override {}
-    void processEvents() override {}
-    bool stopRequested() const override { return false; }
-    void clearStopRequest() override {}
-    void setEntryCount(std::uint16_t) override {}
-    void showMessage(const QString& text) override { lastMessage = text; }
-    QString lastMessage;
-
-private:
-    QString m_dir;
-    Tmcf m_link;
-    StatsTableModel m_table;
-    QString m_label;
-};
 
 void seal(char* unit, int size)
 {
@@ -142,7 +96,7 @@ struct Figures
 Figures read(VirtualController& controller, const QString& dir, StatisticsRead::Mode mode)
 {
     controller.clearRequestLog();
-    Host host(dir);
+    RecordingReadHost host(dir, Bus, 3, 50);
     StatisticsRead statisticsRead(host, mode);
     const auto start = std::chrono::steady_clock::now();
     statisticsRead.run();

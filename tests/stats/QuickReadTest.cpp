@@ -2,9 +2,9 @@
 #include "DumpFile.h"
 #include "ImageGenerator.h"
 #include "MemoryImage.h"
+#include "RecordingReadHost.h"
 #include "SlotBuilder.h"
 #include "StatisticsRead.h"
-#include "StatisticsReadHost.h"
 #include "StatsTableModel.h"
 #include "TableLayout.h"
 #include "TempDir.h"
@@ -25,58 +25,6 @@ namespace {
 constexpr std::uint8_t BusAddress = 0;
 constexpr int ConfigBlockCount = 96;
 constexpr int WholeReadExchanges = ConfigBlockCount + Archive::BlocksPerSlot * Archive::SlotCount;
-
-class Host : public StatisticsReadHost
-{
-public:
-    explicit Host(const QString& dir)
-        : m_dir(dir), m_link(dir)
-    {
-    }
-
-    QString programDir() const override { return m_dir; }
-    Tmcf& link() override { return m_link; }
-    void selectLinkTimeouts() override
-    {
-        m_link.RetryCount = 2;
-        m_link.ByteWaitCount = 80;
-    }
-    int comPortNumber() const override { return 1; }
-    int busAddress() const override { return BusAddress; }
-    bool fileModeRequested() const override { return false; }
-    QString chooseDumpFile(const QString&) override { return {}; }
-    bool askReadInterval(ReadInterval& interval) override
-    {
-        ++intervalQuestions;
-        interval = ReadInterval {};
-        return true;
-    }
-    StatsTableModel& table() override { return m_table; }
-    void followNewestRow(int) override {}
-    QString deviceLabel() const override { return m_deviceLabel; }
-    void setDeviceLabel(const QString& text) override { m_deviceLabel = text; }
-    void setCircuitTitle(int, const QString&) override {}
-    void setReadControlsEnabled(bool) override {}
-    void setPanelVisible(bool) override {}
-    void setStatusText(const QString& text) override { statusTexts.push_back(text); }
-    void setProgressMaximum(int) override {}
-    void setProgressPosition(int) override {}
-    void processEvents() override {}
-    bool stopRequested() const override { return false; }
-    void clearStopRequest() override {}
-    void setEntryCount(std::uint16_t) override {}
-    void showMessage(const QString& text) override { messages.push_back(text); }
-
-    int intervalQuestions = 0;
-    std::vector<QString> statusTexts;
-    std::vector<QString> messages;
-
-private:
-    QString m_dir;
-    Tmcf m_link;
-    StatsTableModel m_table;
-    QString m_deviceLabel;
-};
 
 struct ReadResult
 {
@@ -150,7 +98,7 @@ protected:
     {
         controller.setImage(image);
         controller.clearRequestLog();
-        Host host(dir.programDir());
+        RecordingReadHost host(dir.programDir(), BusAddress);
         StatisticsRead statisticsRead(host, mode);
         statisticsRead.run();
         ReadResult result;

@@ -1,7 +1,7 @@
 #include "ArchiveRecords.h"
 #include "ImageGenerator.h"
+#include "RecordingReadHost.h"
 #include "StatisticsRead.h"
-#include "StatisticsReadHost.h"
 #include "StatsTableModel.h"
 #include "TempDir.h"
 #include "Tmcf.h"
@@ -17,70 +17,6 @@ namespace {
 constexpr int ConfigBlockCount = 96;
 constexpr std::uint8_t BusAddress = 0;
 
-class RecordingHost : public StatisticsReadHost
-{
-public:
-    explicit RecordingHost(const QString& dir)
-        : m_dir(dir), m_link(dir)
-    {
-    }
-
-    QString programDir() const override { return m_dir; }
-    Tmcf& link() override { return m_link; }
-    void selectLinkTimeouts() override
-    {
-        m_link.RetryCount = 2;
-        m_link.ByteWaitCount = 80;
-    }
-    int comPortNumber() const override { return 1; }
-    int busAddress() const override
-    {
-        ++busAddressReads;
-        return BusAddress;
-    }
-    bool fileModeRequested() const override { return false; }
-    QString chooseDumpFile(const QString&) override { return {}; }
-    bool askReadInterval(ReadInterval& interval) override
-    {
-        interval = ReadInterval {};
-        return true;
-    }
-    StatsTableModel& table() override { return m_table; }
-    void followNewestRow(int row) override { followedRows.push_back(row); }
-    QString deviceLabel() const override { return m_deviceLabel; }
-    void setDeviceLabel(const QString& text) override { m_deviceLabel = text; }
-    void setCircuitTitle(int, const QString&) override {}
-    void setReadControlsEnabled(bool) override {}
-    void setPanelVisible(bool) override {}
-    void setStatusText(const QString&) override {}
-    void setProgressMaximum(int) override {}
-    void setProgressPosition(int position) override
-    {
-        lastPosition = position == 0 ? lastPosition : position;
-        if (stopAtPosition > 0 && position == stopAtPosition)
-            m_stop = true;
-    }
-    void processEvents() override {}
-    bool stopRequested() const override { return m_stop; }
-    void clearStopRequest() override { m_stop = false; }
-    void setEntryCount(std::uint16_t count) override { entryCount = count; }
-    void showMessage(const QString& text) override { messages.push_back(text); }
-
-    mutable int busAddressReads = 0;
-    std::vector<int> followedRows;
-    int stopAtPosition = 0;
-    int lastPosition = 0;
-    std::uint16_t entryCount = 0;
-    std::vector<QString> messages;
-
-private:
-    QString m_dir;
-    Tmcf m_link;
-    StatsTableModel m_table;
-    QString m_deviceLabel;
-    bool m_stop = false;
-};
-
 class StatisticsReadHostTest : public ::testing::Test
 {
 protected:
@@ -92,7 +28,7 @@ protected:
 
     TempDir dir;
     VirtualController controller {ImageGenerator().generate(), BusAddress};
-    RecordingHost host {dir.programDir()};
+    RecordingReadHost host {dir.programDir(), BusAddress};
 };
 
 TEST_F(StatisticsReadHostTest, AsksForTheBusAddressAnewForEveryConfigurationBlock)
