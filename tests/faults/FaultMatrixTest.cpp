@@ -693,7 +693,9 @@ TEST_F(DialMatrixTest, DialAndHangUp)
             main->MenuModemHangup->trigger();
         if (c.lineInUse && problem.isEmpty())
             problem = portLeftOpen(*b, true);
-        if (c.then == Then::HangUpAfterConnect && problem.isEmpty() && b->controller->modemConnected())
+        // The modem hangs up on its own thread once the reset line is in.
+        if (c.then == Then::HangUpAfterConnect && problem.isEmpty()
+            && !waitFor([&] { return !b->controller->modemConnected(); }, 3000))
             problem = "modem still connected";
         if (exchange == "hang-up")
             row.outcome = pulled ? "line idle, port closed (line gone)" : "line idle, +++ATZ, port free";
