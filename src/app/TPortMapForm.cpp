@@ -17,9 +17,6 @@ namespace {
 constexpr int InitialWidth = 640;
 constexpr int InitialHeight = 520;
 const QString kChooseBoth = QStringLiteral("Выберите устройство и COM порт.");
-const QString kAssigned = QStringLiteral("назначен");
-const QString kDefault = QStringLiteral("по умолчанию");
-const QString kMissing = QStringLiteral("отсутствует");
 
 QTableView* makeView(QStandardItemModel* model, QWidget* parent, const char* name)
 {
@@ -118,11 +115,8 @@ void TPortMapForm::fillPorts()
     const PortMap map(m_programDir, m_devRoot, m_byIdRoot);
     for (int number = 1; number <= PortMap::PortCount; ++number) {
         const PortMap::Assignment port = map.assignment(number);
-        const QString state = !port.present                        ? kMissing
-            : port.source == PortMap::Source::Link ? kAssigned
-                                                   : kDefault;
         m_ports->appendRow({new QStandardItem(QStringLiteral("COM%1").arg(number)), new QStandardItem(port.device),
-                            new QStandardItem(state)});
+                            new QStandardItem(PortMap::stateText(port))});
     }
     Grid_Ports->resizeColumnToContents(PortName);
     Grid_Ports->resizeColumnToContents(PortDevice);

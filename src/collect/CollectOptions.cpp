@@ -32,6 +32,23 @@ constexpr OptionEntry Options[] = {
                     u"Settings.ini, по умолчанию 3)."},
     {"byte-timeout", "МС", u"таймаут на приём байта в миллисекундах, 20..10000 (иначе\n"
                            u"DirectTimeout из Settings.ini, по умолчанию 50)."},
+    {"modem", nullptr, u"сначала дозвониться через модем на порту (ATZ, InitString из\n"
+                       u"Settings.ini, набор номера) и читать после CONNECT; после чтения\n"
+                       u"порт закрывается, и модем кладёт трубку."},
+    {"phone", "НОМЕР", u"номер для --modem: цифры и знаки набора * # , + - ( ) W P T ! @ ;\n"
+                       u"без пробелов."},
+    {"tone", nullptr, u"тоновый набор (иначе как PulseDial в Settings.ini, по умолчанию\n"
+                      u"импульсный)."},
+    {"pulse", nullptr, u"импульсный набор."},
+    {"dial-timeout", "С", u"сколько ждать ответа модема на набор номера, 1..600 секунд\n"
+                          u"(по умолчанию 120)."},
+    {"quick", nullptr, u"быстрое чтение всего архива: из самого нового полного дампа этого\n"
+                       u"прибора в ПАПКЕ берутся слоты, которые не изменились с тех пор\n"
+                       u"(как \"Быстрое чтение статистики\"). Без такого дампа читается всё.\n"
+                       u"Не сочетается с --from и --to."},
+    {"list-ports", nullptr, u"показать, какое устройство стоит за каждым COM портом (ссылки\n"
+                            u"ports/COMn в папке программы), и найденные последовательные\n"
+                            u"устройства; больше ничего не делать."},
     {"help", nullptr, u"эта справка."},
 };
 
@@ -39,7 +56,9 @@ constexpr int HelpColumn = 24;
 
 const QString kUsage = QStringLiteral(
     "Использование: zulan-collect --port COMn --bus АДРЕС --out ПАПКА [--from ДАТА] [--to ДАТА]\n"
-    "                     [--csv [--bom]] [--slk] [--repeat N] [--byte-timeout МС]\n");
+    "                     [--csv [--bom]] [--slk] [--repeat N] [--byte-timeout МС] [--quick]\n"
+    "                     [--modem --phone НОМЕР [--tone | --pulse] [--dial-timeout С]]\n"
+    "       zulan-collect --list-ports\n");
 
 const QString kAbout = QStringLiteral(
     "Читает архив статистики контроллера ЗУЛАН без окон, так же как \"Прочитать статистику\"\n"
@@ -56,7 +75,10 @@ const QString kNotes = QStringLiteral(
     "в stdout, по одному в строке.\n"
     "\n"
     "Ctrl+C (SIGINT) или SIGTERM останавливают чтение после текущего слота: порт\n"
-    "закрывается, ни дампа, ни таблиц не остаётся. Второй Ctrl+C завершает программу сразу.\n");
+    "закрывается, ни дампа, ни таблиц не остаётся. Второй Ctrl+C завершает программу сразу.\n"
+    "Во время набора номера Ctrl+C кладёт трубку.\n"
+    "\n"
+    "С --quick в stderr выводится, сколько блоков архива взято из дампа (\"Пропущено: N\").\n");
 
 QString exitCodesText()
 {
@@ -67,6 +89,7 @@ QString exitCodesText()
                "  %2    ошибка в командной строке\n"
                "  %3    порт не открылся\n"
                "  %4    файл в ПАПКЕ не удалось записать\n"
+               "  %11    модем не дозвонился (нет модема, занято, нет ответа, связь потеряна)\n"
                "  %5+n ошибка связи с кодом n: %6 запрос ушёл не целиком, %7 нет ответа,\n"
                "       %8 неверная контрольная сумма, %9 неверный код ответа\n"
                "  %10  прервано (Ctrl+C, SIGTERM)\n")
@@ -79,7 +102,8 @@ QString exitCodesText()
         .arg(LinkErrorBase + 3)
         .arg(LinkErrorBase + 5)
         .arg(LinkErrorBase + 10)
-        .arg(Interrupted);
+        .arg(Interrupted)
+        .arg(DialError);
 }
 
 QString optionsText()
@@ -245,6 +269,58 @@ bool takeTimeouts(const QCommandLineParser& parser, CollectOptions& options, QSt
         && takeBounded(parser, "byte-timeout", MinTimeout, MaxTimeout, options.byteTimeoutMs, error);
 }
 
+// The number goes into the dial command as it stands: only what a modem dials,
+// so that nothing else reaches its command line.
+bool takeModem(const QCommandLineParser& parser, CollectOptions& options, QString& error)
+{
+    options.modem = parser.isSet(option("modem"));
+    const bool tone = parser.isSet(option("tone"));
+    const bool pulse = parser.isSet(option("pulse"));
+    if (!options.modem) {
+        for (const char* name : {"phone", "tone", "pulse", "dial-timeout"}) {
+            if (parser.isSet(option(name))) {
+                error = QStringLiteral("--%1 относится к модему: укажите и --modem.").arg(QLatin1String(name));
+                return false;
+            }
+        }
+        return true;
+    }
+    if (!parser.isSet(option("phone"))) {
+        error = missing("phone");
+        return false;
+    }
+    options.phone = parser.value(option("phone"));
+    static const QRegularExpression dialable(QStringLiteral("^[0-9*#,+()WwPpTt!@;-]{1,60}$"));
+    if (!dialable.match(options.phone).hasMatch()) {
+        error = QStringLiteral("--phone: \"%1\" — номер из цифр и знаков набора * # , + - ( ) W P T ! @ ;, "
+                               "без пробелов.")
+                    .arg(options.phone);
+        return false;
+    }
+    if (tone && pulse) {
+        error = QStringLiteral("Укажите что-то одно: --tone или --pulse.");
+        return false;
+    }
+    if (tone || pulse)
+        options.pulseDialing = pulse;
+    std::optional<int> timeout = CollectCommandLine::DefaultDialTimeoutSeconds;
+    if (!takeBounded(parser, "dial-timeout", CollectCommandLine::MinDialTimeoutSeconds,
+                     CollectCommandLine::MaxDialTimeoutSeconds, timeout, error))
+        return false;
+    options.dialTimeoutSeconds = *timeout;
+    return true;
+}
+
+bool takeQuick(const QCommandLineParser& parser, CollectOptions& options, QString& error)
+{
+    options.quick = parser.isSet(option("quick"));
+    if (options.quick && !options.interval.wholeArchive) {
+        error = QStringLiteral("--quick читает весь архив: уберите --from и --to.");
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 QString CollectCommandLine::helpText()
@@ -277,6 +353,10 @@ CollectCommandLine CollectCommandLine::parse(const QStringList& arguments)
         result.outcome = Outcome::Help;
         return result;
     }
+    if (parser.isSet(option("list-ports"))) {
+        result.outcome = Outcome::ListPorts;
+        return result;
+    }
     if (!parser.positionalArguments().isEmpty()) {
         result.error = QStringLiteral("Лишний аргумент: %1").arg(parser.positionalArguments().first());
         return result;
@@ -285,7 +365,9 @@ CollectCommandLine CollectCommandLine::parse(const QStringList& arguments)
                     && takeBus(parser, result.options, result.error)
                     && takeInterval(parser, result.options, result.error)
                     && takeOutput(parser, result.options, result.error)
-                    && takeTimeouts(parser, result.options, result.error);
+                    && takeTimeouts(parser, result.options, result.error)
+                    && takeModem(parser, result.options, result.error)
+                    && takeQuick(parser, result.options, result.error);
     result.outcome = taken ? Outcome::Run : Outcome::Error;
     return result;
 }

@@ -19,6 +19,14 @@ struct CollectOptions
     // Override the direct-cable keys of Settings.ini when given.
     std::optional<int> repeat;
     std::optional<int> byteTimeoutMs;
+    // Dial this number through a modem on the port first; tone or pulse as
+    // Settings.ini has it unless the command line says.
+    bool modem = false;
+    QString phone;
+    std::optional<bool> pulseDialing;
+    int dialTimeoutSeconds = 0;
+    // Take unchanged slots from the newest whole dump of the device in outDir.
+    bool quick = false;
 };
 
 // The command line of zulan-collect. Each option is read by a small function of
@@ -26,12 +34,16 @@ struct CollectOptions
 class CollectCommandLine
 {
 public:
-    enum class Outcome { Run, Help, Error };
+    enum class Outcome { Run, Help, ListPorts, Error };
 
     static constexpr int MinPort = 1;
     static constexpr int MaxPort = 255;
     static constexpr int MinBusAddress = 0;
     static constexpr int MaxBusAddress = 127;
+    // A modem gives up a call by itself after a minute or so; this bounds one that never does.
+    static constexpr int DefaultDialTimeoutSeconds = 120;
+    static constexpr int MinDialTimeoutSeconds = 1;
+    static constexpr int MaxDialTimeoutSeconds = 600;
 
     // arguments[0] is the program.
     static CollectCommandLine parse(const QStringList& arguments);

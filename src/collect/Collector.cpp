@@ -2,12 +2,14 @@
 
 #include "AtomicFile.h"
 #include "CollectExitCode.h"
+#include "ConsoleDialHost.h"
 #include "ConsoleProgress.h"
 #include "ConsoleReadHost.h"
 #include "CsvWriter.h"
 #include "DumpFile.h"
 #include "InterruptRequest.h"
 #include "MemoryImage.h"
+#include "ModemDial.h"
 #include "StatisticsRead.h"
 #include "SylkWriter.h"
 
@@ -63,8 +65,15 @@ int Collector::run()
 
     const QString stagingDir = staging.path() + QLatin1Char('/');
     ConsoleReadHost host(m_programDir, stagingDir, m_options, m_progress);
-    StatisticsRead(host).run();
+    if (m_options.modem) {
+        if (const int dialed = dial(host); dialed != CollectExitCode::Success)
+            return dialed;
+    }
+    StatisticsRead read(host, m_options.quick ? StatisticsRead::Mode::Quick : StatisticsRead::Mode::Normal);
+    read.run();
     m_progress.finish();
+    if (m_options.quick && host.readStarted())
+        reportQuickRead(read);
 
     const int outcome = outcomeOfRead(host);
     if (outcome != CollectExitCode::Success)
@@ -79,6 +88,40 @@ int Collector::run()
         std::printf("%s\n", QDir::toNativeSeparators(path).toUtf8().constData());
     std::fflush(stdout);
     return written ? CollectExitCode::Success : CollectExitCode::OutputError;
+}
+
+// The read that follows finds the port open at its own speed and keeps the
+// call; it hangs up as it closes the port, whatever its outcome.
+int Collector::dial(ConsoleReadHost& host)
+{
+    host.selectLinkTimeouts();
+    ConsoleDialHost dialHost(m_options, host.store(), m_progress);
+    ModemDial(host, dialHost).dial();
+    if (dialHost.connected() && host.link().isPortOpen())
+        return CollectExitCode::Success;
+    host.link().ClosePort();
+    switch (dialHost.ending()) {
+    case ConsoleDialHost::Ending::Interrupted:
+        report(QStringLiteral("Набор номера прерван."));
+        return CollectExitCode::Interrupted;
+    case ConsoleDialHost::Ending::TimedOut:
+        report(QStringLiteral("Модем не ответил на набор номера за %1 с.").arg(m_options.dialTimeoutSeconds));
+        return CollectExitCode::DialError;
+    case ConsoleDialHost::Ending::None:
+        break;
+    }
+    return host.link().LastError() == LinkCannotOpen ? CollectExitCode::PortError : CollectExitCode::DialError;
+}
+
+void Collector::reportQuickRead(const StatisticsRead& read)
+{
+    if (read.referencePath().isEmpty()) {
+        report(QStringLiteral("Полного дампа этого прибора в папке нет: архив прочитан целиком."));
+        return;
+    }
+    report(QStringLiteral("Пропущено: %1 (блоки взяты из %2)")
+               .arg(read.skippedBlocks())
+               .arg(QDir::toNativeSeparators(read.referencePath())));
 }
 
 int Collector::outcomeOfRead(const ConsoleReadHost& host)

@@ -7,6 +7,7 @@
 class ConsoleProgress;
 class ConsoleReadHost;
 class QTemporaryDir;
+class StatisticsRead;
 
 // One unattended collection: reads the archive with the same StatisticsRead as
 // the window does, then gives the dump its usual name in the output folder and
@@ -25,6 +26,8 @@ public:
     const QStringList& writtenFiles() const { return m_written; }
 
 private:
+    int dial(ConsoleReadHost& host);
+    void reportQuickRead(const StatisticsRead& read);
     int outcomeOfRead(const ConsoleReadHost& host);
     QString baseName(const ConsoleReadHost& host) const;
     bool placeDump(const QString& stagingDir, QString& base);

@@ -41,6 +41,13 @@ void ConsoleProgress::setPosition(int position)
     show();
 }
 
+// It goes out with the next change of the percent: a note changes with every
+// slot, and writing each change would flood a slow terminal or a log.
+void ConsoleProgress::setNote(const QString& text)
+{
+    m_note = text;
+}
+
 void ConsoleProgress::message(const QString& text)
 {
     finish();
@@ -71,14 +78,15 @@ void ConsoleProgress::show()
     if (line.isEmpty() || line == m_shown)
         return;
     const int percent = m_maximum > 0 ? int(qint64(m_position) * FullPercent / m_maximum) : 0;
+    const QString shown = m_note.isEmpty() ? line : line + QStringLiteral(" (%1)").arg(m_note);
     if (m_terminal) {
-        write(ReturnAndClearLine + line);
+        write(ReturnAndClearLine + shown);
         m_lineOpen = true;
     } else {
         const bool newStage = m_position == 0 || m_shownPercent < 0;
         if (!newStage && percent / PlainStepPercent == m_shownPercent / PlainStepPercent)
             return;
-        write(line + QLatin1Char('\n'));
+        write(shown + QLatin1Char('\n'));
     }
     m_shown = line;
     m_shownPercent = m_position == 0 ? -1 : percent;

@@ -17,6 +17,8 @@ public:
     void setStage(const QString& text);
     void setMaximum(int maximum);
     void setPosition(int position);
+    // Shown after the percent, "(...)", from the next change of the percent on.
+    void setNote(const QString& text);
     // Ends the progress line, then writes text; "\r" starts a new line.
     void message(const QString& text);
     // Ends the progress line, if one is open.
@@ -30,6 +32,7 @@ private:
     std::FILE* m_stream;
     bool m_terminal;
     QString m_stage;
+    QString m_note;
     int m_maximum = 0;
     int m_position = 0;
     QString m_shown;

@@ -5,6 +5,7 @@
 #include "LinkTimeouts.h"
 #include "SelectLinkTimeouts.h"
 
+#include <QDir>
 #include <algorithm>
 
 namespace {
@@ -27,11 +28,16 @@ ConsoleReadHost::ConsoleReadHost(const QString& programDir, const QString& stagi
 void ConsoleReadHost::selectLinkTimeouts()
 {
     using namespace LinkTimeouts;
-    SelectLinkTimeouts(m_link, m_store, false);
+    SelectLinkTimeouts(m_link, m_store, m_options.modem);
     if (m_options.repeat)
         m_link.RetryCount = std::uint32_t(std::max(*m_options.repeat, MinimumAttempts));
     if (m_options.byteTimeoutMs)
         m_link.ByteWaitCount = std::uint32_t(std::max(*m_options.byteTimeoutMs / MillisecondsPerPoll, MinimumPolls));
+}
+
+QString ConsoleReadHost::referenceDumpFolder() const
+{
+    return QDir(m_options.outDir).absolutePath();
 }
 
 bool ConsoleReadHost::askReadInterval(ReadInterval& interval)
@@ -60,6 +66,11 @@ void ConsoleReadHost::setReadControlsEnabled(bool enabled)
 void ConsoleReadHost::setStatusText(const QString& text)
 {
     m_progress.setStage(text);
+}
+
+void ConsoleReadHost::showQuickReadNote(const QString& text)
+{
+    m_progress.setNote(text);
 }
 
 void ConsoleReadHost::setProgressMaximum(int maximum)

@@ -33,6 +33,7 @@ public:
     QDateTime readEndTime() const { return m_endTime; }
     QString circuitTitle(int circuit) const { return m_titles[std::size_t(circuit - 1)]; }
     const StatsTableModel& rows() const { return m_table; }
+    const SettingsStore& store() const { return m_store; }
 
     // StatisticsReadHost
     QString programDir() const override { return m_stagingDir; }
@@ -59,6 +60,10 @@ public:
     void clearStopRequest() override {}
     void setEntryCount(std::uint16_t) override {}
     void showMessage(const QString& text) override;
+    // Beside the progress, not as a stage of its own: it changes with every slot.
+    void showQuickReadNote(const QString& text) override;
+    // The collector keeps its dumps in the output folder, not in Data/.
+    QString referenceDumpFolder() const override;
 
 private:
     QString m_stagingDir;

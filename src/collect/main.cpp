@@ -3,6 +3,7 @@
 #include "Collector.h"
 #include "ConsoleProgress.h"
 #include "InterruptRequest.h"
+#include "PortListing.h"
 #include "ProgramDirectory.h"
 
 #include <QCoreApplication>
@@ -32,9 +33,13 @@ int main(int argc, char** argv)
         return CollectExitCode::Usage;
     }
 
-    InterruptRequest::install();
-    ConsoleProgress progress(stderr);
     // Settings.ini and ports/ are the windowed program's, found the same way.
     const QString programDir = ProgramDirectory::of(QCoreApplication::applicationDirPath());
+    if (command.outcome == CollectCommandLine::Outcome::ListPorts) {
+        print(stdout, PortListing::text(programDir));
+        return CollectExitCode::Success;
+    }
+    InterruptRequest::install();
+    ConsoleProgress progress(stderr);
     return Collector(command.options, programDir, progress).run();
 }

@@ -115,6 +115,13 @@ PortMap::Assignment PortMap::assignment(int number) const
     return result;
 }
 
+QString PortMap::stateText(const Assignment& assignment)
+{
+    if (!assignment.present)
+        return QStringLiteral("отсутствует");
+    return assignment.source == Source::Link ? QStringLiteral("назначен") : QStringLiteral("по умолчанию");
+}
+
 QString PortMap::byIdPathFor(const QString& devicePath) const
 {
     const QString target = QFileInfo(devicePath).canonicalFilePath();

@@ -34,6 +34,8 @@ public:
     QList<Device> devices() const;
 
     Assignment assignment(int number) const;
+    // How the port lists show an assignment: "назначен", "по умолчанию" or "отсутствует".
+    static QString stateText(const Assignment& assignment);
 
     // Points ports/COMn at the device, through its by-id link where one names it,
     // so that the choice survives re-plugging. Returns an empty text or the reason

@@ -37,7 +37,7 @@ bool sameDeviceNumber(const MemoryImage& a, const MemoryImage& b)
 
 } // namespace
 
-std::optional<ReferenceDump> ReferenceDump::findNewest(const QString& programDir, const QString& deviceLabel,
+std::optional<ReferenceDump> ReferenceDump::findNewest(const QString& folderPath, const QString& deviceLabel,
                                                        const MemoryImage& current)
 {
     // The label as a dump's name holds it, whatever the time.
@@ -52,7 +52,7 @@ std::optional<ReferenceDump> ReferenceDump::findNewest(const QString& programDir
         QString path;
     };
     std::vector<Candidate> candidates;
-    const QDir folder(DumpFile::folder(programDir));
+    const QDir folder(folderPath);
     for (const QFileInfo& info : folder.entryInfoList(QDir::Files)) {
         const QRegularExpressionMatch match = pattern.match(info.fileName());
         if (!match.hasMatch() || info.size() != MemoryImage::Size)

@@ -11,9 +11,10 @@
 class ReferenceDump
 {
 public:
-    // Looks in Data/ of programDir for whole dumps named after deviceLabel
-    // ("№" + number) whose configuration area names the same device number.
-    static std::optional<ReferenceDump> findNewest(const QString& programDir, const QString& deviceLabel,
+    // Looks in folder (the program's Data/, or where the collector keeps its
+    // dumps) for whole dumps named after deviceLabel ("№" + number) whose
+    // configuration area names the same device number.
+    static std::optional<ReferenceDump> findNewest(const QString& folder, const QString& deviceLabel,
                                                    const MemoryImage& current);
 
     const MemoryImage& image() const { return m_image; }

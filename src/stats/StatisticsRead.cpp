@@ -154,9 +154,9 @@ void StatisticsRead::readArchive()
 void StatisticsRead::findReference()
 {
     m_skippedBlocks = 0;
-    m_reference = ReferenceDump::findNewest(m_host.programDir(), kNumberSign + m_image.deviceNumber(), m_image);
+    m_reference = ReferenceDump::findNewest(m_host.referenceDumpFolder(), kNumberSign + m_image.deviceNumber(), m_image);
     if (!m_reference)
-        m_host.setStatusText(kNoReference);
+        m_host.showQuickReadNote(kNoReference);
 }
 
 bool StatisticsRead::fetchSlot(int slot, ArchiveSlot& bytes)
@@ -197,7 +197,7 @@ bool StatisticsRead::fetchSlotAgainstReference(int slot, ArchiveSlot& bytes)
         return get(1) && get(3);
     take(1);
     take(3);
-    m_host.setStatusText(kSkippedBlocks + QString::number(m_skippedBlocks));
+    m_host.showQuickReadNote(kSkippedBlocks + QString::number(m_skippedBlocks));
     return true;
 }
 

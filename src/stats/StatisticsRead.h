@@ -35,6 +35,8 @@ public:
 
     // Archive blocks a quick read took from the dump instead of the line.
     int skippedBlocks() const { return m_skippedBlocks; }
+    // The dump a quick read compared with; empty when it found none.
+    QString referencePath() const { return m_reference ? m_reference->path() : QString(); }
 
 private:
     bool loadDumpFile();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DumpFile.h"
 #include "LinkSetup.h"
 
 #include <QString>
@@ -43,4 +44,12 @@ public:
     virtual void setEntryCount(std::uint16_t count) = 0;
 
     virtual void showMessage(const QString& text) = 0;
+
+    // What a quick read tells as it goes: that it found no dump to compare
+    // with, or how many blocks it took from the dump so far.
+    virtual void showQuickReadNote(const QString& text) { setStatusText(text); }
+
+    // Where a quick read looks for the dump to compare with: the program's
+    // Data/, where the reads keep their dumps.
+    virtual QString referenceDumpFolder() const { return DumpFile::folder(programDir()); }
 };

@@ -56,6 +56,26 @@ TEST(CollectOptions, WhatARunIsAskedToDo)
     EXPECT_TRUE(timed.options.csvByteOrderMark);
     EXPECT_EQ(timed.options.repeat, 1);
     EXPECT_EQ(timed.options.byteTimeoutMs, 10000);
+    EXPECT_FALSE(timed.options.modem);
+    EXPECT_FALSE(timed.options.quick);
+
+    const CollectCommandLine dialed = parse(Required + QStringList{"--modem", "--phone", "8(495)123-45-67,,W*2#"});
+    ASSERT_EQ(dialed.outcome, Outcome::Run) << dialed.error.toStdString();
+    EXPECT_TRUE(dialed.options.modem);
+    EXPECT_EQ(dialed.options.phone, "8(495)123-45-67,,W*2#");
+    EXPECT_FALSE(dialed.options.pulseDialing);
+    EXPECT_EQ(dialed.options.dialTimeoutSeconds, CollectCommandLine::DefaultDialTimeoutSeconds);
+    for (const char* mode : {"--tone", "--pulse"}) {
+        const CollectCommandLine line =
+            parse(Required + QStringList{"--modem", "--phone", "1", mode, "--dial-timeout", "600", "--quick"});
+        ASSERT_EQ(line.outcome, Outcome::Run) << line.error.toStdString();
+        EXPECT_EQ(line.options.pulseDialing, QByteArray(mode) == "--pulse");
+        EXPECT_EQ(line.options.dialTimeoutSeconds, 600);
+        EXPECT_TRUE(line.options.quick);
+    }
+    // Listing the ports needs nothing else, and nothing else is read.
+    EXPECT_EQ(parse({"--list-ports"}).outcome, Outcome::ListPorts);
+    EXPECT_EQ(parse(Required + QStringList{"--list-ports"}).outcome, Outcome::ListPorts);
 }
 
 TEST(CollectOptions, WrongCommandLinesAreRefusedWithAReason)
@@ -81,7 +101,15 @@ TEST(CollectOptions, WrongCommandLinesAreRefusedWithAReason)
         {Required + QStringList{"--repeat", "0"}, "--repeat"},
         {Required + QStringList{"--repeat", "11"}, "--repeat"},
         {Required + QStringList{"--byte-timeout", "19"}, "--byte-timeout"},
-        {Required + QStringList{"--modem"}, "modem"},
+        {Required + QStringList{"--modem"}, "--phone"},
+        {Required + QStringList{"--phone", "123"}, "--modem"},
+        {Required + QStringList{"--tone"}, "--modem"},
+        {Required + QStringList{"--modem", "--phone", "12 34"}, "12 34"},
+        {Required + QStringList{"--modem", "--phone", "123\rATH"}, "--phone"},
+        {Required + QStringList{"--modem", "--phone", ""}, "--phone"},
+        {Required + QStringList{"--modem", "--phone", "1", "--tone", "--pulse"}, "--tone"},
+        {Required + QStringList{"--modem", "--phone", "1", "--dial-timeout", "0"}, "--dial-timeout"},
+        {Required + QStringList{"--quick", "--from", "2008-04-01"}, "--quick"},
         {Required + QStringList{"extra"}, "extra"},
         {Required + QStringList{"--port"}, "port"},
     };
@@ -93,20 +121,19 @@ TEST(CollectOptions, WrongCommandLinesAreRefusedWithAReason)
     }
 }
 
-TEST(CollectOptions, HelpSaysWhatThereIsAndNothingMore)
+TEST(CollectOptions, HelpSaysWhatThereIs)
 {
     EXPECT_EQ(parse({"--help"}).outcome, Outcome::Help);
     EXPECT_EQ(parse({"-h"}).outcome, Outcome::Help);
     const QString help = CollectCommandLine::helpText();
     for (const char* option : {"--port", "--bus", "--out", "--from", "--to", "--csv", "--bom", "--slk", "--repeat",
-                               "--byte-timeout", "--help", "Settings.ini", "Ctrl+C"})
+                               "--byte-timeout", "--modem", "--phone", "--tone", "--pulse", "--dial-timeout",
+                               "--quick", "--list-ports", "--help", "Settings.ini", "Ctrl+C"})
         EXPECT_TRUE(help.contains(QString::fromUtf8(option))) << option;
     for (const int code : {CollectExitCode::Success, CollectExitCode::Usage, CollectExitCode::PortError,
-                           CollectExitCode::OutputError, CollectExitCode::Interrupted})
+                           CollectExitCode::OutputError, CollectExitCode::DialError, CollectExitCode::Interrupted})
         EXPECT_TRUE(help.contains(QStringLiteral("\n  %1 ").arg(code))) << code;
     EXPECT_TRUE(help.contains("10+n"));
-    for (const char* absent : {"--modem", "--phone", "--quick", "--list-ports"})
-        EXPECT_FALSE(help.contains(QString::fromUtf8(absent))) << absent;
 }
 
 } // namespace

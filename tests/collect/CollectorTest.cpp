@@ -6,6 +6,7 @@
 #include "ImageGenerator.h"
 #include "MemoryImage.h"
 #include "MessageCapture.h"
+#include "ModemSettings.h"
 #include "ModalDriver.h"
 #include "ShiftKey.h"
 #include "StatsTableModel.h"
@@ -24,6 +25,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <chrono>
 #include <condition_variable>
@@ -282,6 +284,128 @@ TEST_F(CollectorTest, CtrlCStopsWithTheInterruptedCodeThePortClosedAndNoFile)
     link.OpenPort(1, 9600);
     EXPECT_EQ(link.LastError(), LinkOk);
     link.ClosePort();
+}
+
+TEST_F(CollectorTest, ThroughAModemTheReadGivesWhatTheCableGives)
+{
+    startController();
+    ModemSettings modem;
+    modem.enabled = true;
+    controller->setModem(modem);
+    const Outcome dialed = collect({"--port", "COM1", "--bus", "0", "--out", dir.filePath("modem"), "--modem",
+                                    "--phone", "5551234", "--tone"});
+    ASSERT_EQ(dialed.exitCode, CollectExitCode::Success) << dialed.err.toStdString();
+    EXPECT_TRUE(dialed.err.contains("Соединение установлено.\nCONNECT 9600\n")) << dialed.err.toStdString();
+    EXPECT_TRUE(dialed.err.contains("Чтение статистики успешно завершено."));
+    EXPECT_TRUE(controller->receivedBytes().contains("ATZ\rATDT5551234\r"));
+    // Closing the port after the read is the hang-up.
+    EXPECT_TRUE(waitFor([&] { return !controller->modemConnected(); }));
+
+    controller->setModem({});
+    const Outcome direct = collect({"--port", "COM1", "--bus", "0", "--out", dir.filePath("cable")});
+    ASSERT_EQ(direct.exitCode, CollectExitCode::Success) << direct.err.toStdString();
+    const QStringList modemDumps = QDir(dir.filePath("modem")).entryList({"*.zls"}, QDir::Files);
+    const QStringList cableDumps = QDir(dir.filePath("cable")).entryList({"*.zls"}, QDir::Files);
+    ASSERT_EQ(modemDumps.size(), 1);
+    ASSERT_EQ(cableDumps.size(), 1);
+    EXPECT_TRUE(dir.readFile("modem/" + modemDumps.first()) == dir.readFile("cable/" + cableDumps.first()));
+}
+
+TEST_F(CollectorTest, AFailedDialEndsWithTheDialCodePortClosedAndNoFile)
+{
+    startController();
+    struct Case
+    {
+        const char* name;
+        bool modemThere;
+        QByteArray dialResult;
+        int connectDelayMs;
+        QStringList extra;
+        QString said;
+    };
+    const Case cases[] = {
+        {"busy", true, "BUSY", 10, {}, "Ошибка дозвона: BUSY"},
+        {"no modem", false, {}, 10, {}, "Модем не обнаружен."},
+        {"no answer in time", true, "CONNECT 9600", 60000, {"--dial-timeout", "1"},
+         "Модем не ответил на набор номера за 1 с."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ModemSettings modem;
+        modem.enabled = c.modemThere;
+        modem.dialResult = c.dialResult;
+        modem.connectDelayMs = c.connectDelayMs;
+        controller->setModem(modem);
+        controller->clearReceivedBytes();
+        const Outcome run = collect(QStringList{"--port", "COM1", "--bus", "0", "--out", dir.filePath("out"),
+                                                "--modem", "--phone", "123", "--csv"}
+                                    + c.extra);
+        EXPECT_EQ(run.exitCode, CollectExitCode::DialError) << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(c.said)) << run.err.toStdString();
+        EXPECT_TRUE(run.out.isEmpty());
+        EXPECT_EQ(outFiles(), QStringList());
+        // Settings.ini says nothing of the dial mode: pulse, as the modem window has it.
+        if (c.modemThere) {
+            EXPECT_TRUE(controller->receivedBytes().contains("ATDP123\r"));
+        }
+        Tmcf link(dir.programDir());
+        link.OpenPort(1, 9600);
+        EXPECT_EQ(link.LastError(), LinkOk);
+        link.ClosePort();
+    }
+}
+
+TEST_F(CollectorTest, QuickReadTakesUnchangedSlotsFromTheNewestDumpInTheOutputFolder)
+{
+    // The last word of the run on it.
+    const auto skipped = [](const QString& said) {
+        static const QRegularExpression count("\nПропущено: (\\d+) \\(блоки взяты из ([^)]+)\\)\n$");
+        const QRegularExpressionMatch match = count.match(said);
+        return match.hasMatch() ? match.captured(1).toInt() : -1;
+    };
+    startController();
+    const QStringList quick{"--port", "COM1", "--bus", "0", "--out", dir.filePath("out"), "--quick"};
+    const Outcome first = collect(quick);
+    ASSERT_EQ(first.exitCode, CollectExitCode::Success) << first.err.toStdString();
+    EXPECT_TRUE(first.err.endsWith("Полного дампа этого прибора в папке нет: архив прочитан целиком.\n"))
+        << first.err.toStdString();
+
+    // Ten slots emptied since: they, and only the slots the dump lacks whole, come from the line.
+    QByteArray changed = image;
+    changed.replace(Archive::slotAddress(20), 10 * Archive::SlotSize, QByteArray(10 * Archive::SlotSize, '\xFF'));
+    controller->setImage(changed);
+    const Outcome second = collect(quick);
+    ASSERT_EQ(second.exitCode, CollectExitCode::Success) << second.err.toStdString();
+    EXPECT_GT(skipped(second.err), 2 * 1000) << second.err.toStdString();
+    EXPECT_TRUE(second.err.contains(first.out.trimmed())) << "compared with the first read's dump";
+
+    const Outcome full = collect({"--port", "COM1", "--bus", "0", "--out", dir.filePath("full")});
+    ASSERT_EQ(full.exitCode, CollectExitCode::Success) << full.err.toStdString();
+    const QString quickDump = second.out.trimmed();
+    const QString fullDump = full.out.trimmed();
+    ASSERT_TRUE(quickDump.endsWith(".zls")) << quickDump.toStdString();
+    QFile quickFile(quickDump);
+    QFile fullFile(fullDump);
+    ASSERT_TRUE(quickFile.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(fullFile.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(quickFile.readAll() == fullFile.readAll());
+}
+
+TEST_F(CollectorTest, ListPortsShowsTheLinksOfTheProgramFolder)
+{
+    startController();
+    const Outcome run = collect({"--list-ports"});
+    ASSERT_EQ(run.exitCode, CollectExitCode::Success) << run.err.toStdString();
+    const QStringList lines = run.out.split('\n');
+    const auto line = [&](const QString& port) {
+        for (const QString& l : lines)
+            if (l.trimmed().startsWith(port + " "))
+                return l.simplified();
+        return QString();
+    };
+    EXPECT_EQ(line("COM1"), "COM1 " + controller->slavePath() + " назначен") << run.out.toStdString();
+    EXPECT_TRUE(line("COM16").startsWith("COM16 /dev/ttyS15 ")) << run.out.toStdString();
+    EXPECT_TRUE(line("COM17").isEmpty());
 }
 
 TEST_F(CollectorTest, LinksNoWidgets)
