@@ -4,6 +4,10 @@
 // user must see and what must be kept, and a success is only taken when the
 // data matches what the controller holds. The matrix is printed.
 #include "AppWindows.h"
+#include "CollectExitCode.h"
+#include "CollectOptions.h"
+#include "Collector.h"
+#include "ConsoleProgress.h"
 #include "ArchiveRecords.h"
 #include "ConfigBlock.h"
 #include "EntryRow.h"
@@ -39,8 +43,10 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -446,6 +452,7 @@ protected:
 
     void configurationRead();
     void configurationWrite();
+    void collectorWhole();
 
     QByteArray image;
 };
@@ -546,6 +553,63 @@ void MatrixBase::configurationWrite()
     });
 }
 
+// zulan-collect's read, run in this process as its main() runs it: the exit
+// code, what it said and the files in its output folder are what a script sees.
+void MatrixBase::collectorWhole()
+{
+    const std::vector<QStringList> truth = expectedRows(image, ReadInterval {}, Archive::SlotCount);
+    const auto said = std::make_shared<QString>();
+    const auto exitCode = std::make_shared<int>(-1);
+    const auto act = [said, exitCode](Bench& b) {
+        CollectOptions options;
+        options.portNumber = 1;
+        options.busAddress = 0;
+        options.outDir = b.dir.filePath("out");
+        options.csv = true;
+        char* buffer = nullptr;
+        std::size_t size = 0;
+        std::FILE* stream = open_memstream(&buffer, &size);
+        ASSERT_NE(stream, nullptr);
+        {
+            ConsoleProgress progress(stream, false);
+            *exitCode = Collector(options, b.dir.programDir(), progress).run();
+        }
+        std::fclose(stream);
+        *said = QString::fromUtf8(buffer, qsizetype(size));
+        std::free(buffer);
+    };
+    runAll("collector whole", act, 1, [&](Bench& b, QString& outcome, const Fault& fault) -> QString {
+        const QDir out(b.dir.filePath("out"));
+        const QStringList files = out.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        const QString linkError = QString(kLinkError).replace('\r', '\n');
+        if (*exitCode == CollectExitCode::Success) {
+            outcome = "exit 0, dump + CSV";
+            const QStringList dumps = out.entryList({"*.zls"}, QDir::Files);
+            const QStringList tables = out.entryList({"*.csv"}, QDir::Files);
+            if (dumps.size() != 1 || tables.size() != 1 || files.size() != 2)
+                return "files: " + files.join(", ");
+            if (b.dir.readFile("out/" + dumps.front()) != mirroredDump(image))
+                return "WRONG DATA REPORTED AS SUCCESS (dump)";
+            const qsizetype lines = b.dir.readFile("out/" + tables.front()).count("\r\n");
+            if (lines != qsizetype(truth.size()) + 1)
+                return QString("WRONG DATA REPORTED AS SUCCESS (%1 CSV lines)").arg(lines);
+            return fault.statistics == Expect::Success ? QString() : "expected " + QString(name(fault.statistics));
+        }
+        const int code = *exitCode - CollectExitCode::LinkErrorBase;
+        const bool shorted = code == LinkBadReplyCode;
+        outcome = QString("exit %1 (link code %2), no file").arg(*exitCode).arg(code);
+        if (!files.isEmpty())
+            return "left in the output folder: " + files.join(", ");
+        if (!said->contains(linkError) || shorted != said->contains(QString(kShorted).replace('\r', '\n')))
+            return "said: " + said->right(120).simplified();
+        if (!said->contains(QString("Код ошибки связи: %1").arg(code)))
+            return "link code not said";
+        if (fault.statistics != (shorted ? Expect::Shorted : Expect::Failure))
+            return "expected " + QString(name(fault.statistics));
+        return {};
+    });
+}
+
 // The dial against the modem's answers, and the hang-up of a standing line.
 struct DialCase
 {
@@ -565,7 +629,7 @@ class FaultMatrixTest : public MatrixBase, public ::testing::WithParamInterface<
 {
 };
 
-enum ExchangeKind { StatisticsWhole, StatisticsInterval, ConfigurationRead, ConfigurationWrite };
+enum ExchangeKind { StatisticsWhole, StatisticsInterval, ConfigurationRead, ConfigurationWrite, CollectorWhole };
 
 TEST_P(FaultMatrixTest, Case)
 {
@@ -575,13 +639,14 @@ TEST_P(FaultMatrixTest, Case)
     case StatisticsInterval: statisticsInterval(); break;
     case ConfigurationRead: configurationRead(); break;
     case ConfigurationWrite: configurationWrite(); break;
+    case CollectorWhole: collectorWhole(); break;
     }
 }
 
 std::string caseName(const ::testing::TestParamInfo<std::tuple<int, int>>& info)
 {
     static const char* const exchanges[] = {"StatisticsWhole", "StatisticsInterval", "ConfigurationRead",
-                                            "ConfigurationWrite"};
+                                            "ConfigurationWrite", "CollectorWhole"};
     std::string fault;
     bool upper = true;
     for (const char* c = faults()[std::size_t(std::get<1>(info.param))].label; *c; ++c) {
@@ -596,7 +661,7 @@ std::string caseName(const ::testing::TestParamInfo<std::tuple<int, int>>& info)
 }
 
 INSTANTIATE_TEST_SUITE_P(Exchanges, FaultMatrixTest,
-                         ::testing::Combine(::testing::Range(0, 4), ::testing::Range(0, int(faults().size()))),
+                         ::testing::Combine(::testing::Range(0, 5), ::testing::Range(0, int(faults().size()))),
                          caseName);
 
 using DialMatrixTest = MatrixBase;
