@@ -15,13 +15,13 @@
 
 namespace {
 
-const QString kHardware = QStringLiteral("Hardware");
-const QString kCaption = QStringLiteral("Экспорт в CSV");
-const QString kFilter = QStringLiteral("Таблица CSV (*.csv)");
-const QString kSuffix = QStringLiteral("csv");
-const QString kByteOrderMark = QStringLiteral("С меткой порядка байтов (BOM): для Excel в Windows");
-const QString kDefaultName = QStringLiteral("data.csv");
-const QLatin1StringView kDumpExtension(DumpFile::Extension);
+const QString Hardware = QStringLiteral("Hardware");
+const QString Caption = QStringLiteral("Экспорт в CSV");
+const QString Filter = QStringLiteral("Таблица CSV (*.csv)");
+const QString Suffix = QStringLiteral("csv");
+const QString ByteOrderMark = QStringLiteral("С меткой порядка байтов (BOM): для Excel в Windows");
+const QString DefaultName = QStringLiteral("data.csv");
+const QLatin1StringView DumpExtension(DumpFile::Extension);
 constexpr auto SettingsCodec = "windows-1251";
 
 // Settings.ini is Windows-1251 and line based: a folder it cannot hold is not remembered.
@@ -47,27 +47,27 @@ CsvExport::CsvExport(QWidget* parent, SettingsStore& store, const QString& progr
 QString CsvExport::defaultFileName(const QString& deviceLabel) const
 {
     if (deviceLabel.isEmpty())
-        return kDefaultName;
+        return DefaultName;
     QString name = DumpFile::fileName(deviceLabel, QDateTime::currentDateTime());
-    name.chop(kDumpExtension.size());
-    return name + QLatin1Char('.') + kSuffix;
+    name.chop(DumpExtension.size());
+    return name + QLatin1Char('.') + Suffix;
 }
 
 void CsvExport::run(const StatsTableModel& table, const QString& title1, const QString& title2,
                     const QString& deviceLabel)
 {
-    const QString folder = m_store.readText(kHardware, QLatin1String(FolderKey), m_programDir);
-    const bool withBom = m_store.readBool(kHardware, QLatin1String(ByteOrderMarkKey), DefaultByteOrderMark);
+    const QString folder = m_store.readText(Hardware, QLatin1String(FolderKey), m_programDir);
+    const bool withBom = m_store.readBool(Hardware, QLatin1String(ByteOrderMarkKey), DefaultByteOrderMark);
 
-    QFileDialog dialog(m_parent, kCaption, QDir(folder).exists() ? folder : m_programDir, kFilter);
+    QFileDialog dialog(m_parent, Caption, QDir(folder).exists() ? folder : m_programDir, Filter);
     dialog.setObjectName(QStringLiteral("CsvExportDialog"));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setDefaultSuffix(kSuffix);
+    dialog.setDefaultSuffix(Suffix);
     dialog.selectFile(defaultFileName(deviceLabel));
-    auto* bomBox = new QCheckBox(kByteOrderMark, &dialog);
+    auto* bomBox = new QCheckBox(ByteOrderMark, &dialog);
     bomBox->setObjectName(QStringLiteral("ChB_CsvBom"));
-    bomBox->setAccessibleName(kByteOrderMark);
+    bomBox->setAccessibleName(ByteOrderMark);
     bomBox->setAccessibleDescription(bomBox->objectName());
     bomBox->setChecked(withBom);
     // Qt's own file dialog lays itself out on a grid; the choice goes below it.
@@ -90,8 +90,8 @@ void CsvExport::run(const StatsTableModel& table, const QString& title1, const Q
 void CsvExport::remember(const QString& storedFolder, const QString& folder, bool storedBom, bool byteOrderMark)
 {
     if (folder != storedFolder && storable(folder)
-        && !m_store.writeText(kHardware, QLatin1String(FolderKey), folder))
+        && !m_store.writeText(Hardware, QLatin1String(FolderKey), folder))
         return;
     if (byteOrderMark != storedBom)
-        m_store.writeBool(kHardware, QLatin1String(ByteOrderMarkKey), byteOrderMark);
+        m_store.writeBool(Hardware, QLatin1String(ByteOrderMarkKey), byteOrderMark);
 }

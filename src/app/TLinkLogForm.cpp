@@ -23,10 +23,10 @@
 
 namespace {
 
-const QString kSaveError = QStringLiteral("Ошибка при сохранении файла ");
-const QString kCount = QStringLiteral("Событий: ");
-const QString kFilter = QStringLiteral("Журнал обмена (*.txt)");
-const QString kDefaultName = QStringLiteral("Журнал обмена.txt");
+const QString SaveError = QStringLiteral("Ошибка при сохранении файла ");
+const QString Count = QStringLiteral("Событий: ");
+const QString Filter = QStringLiteral("Журнал обмена (*.txt)");
+const QString DefaultName = QStringLiteral("Журнал обмена.txt");
 constexpr int InitialWidth = 900;
 constexpr int InitialHeight = 500;
 
@@ -46,7 +46,7 @@ TLinkLogForm::TLinkLogForm(LinkSetup& setup, QWidget* mainWindow)
     FB_Save->setObjectName(QStringLiteral("FB_Save"));
     FB_Clear = new QPushButton(QStringLiteral("Очистить"), this);
     FB_Clear->setObjectName(QStringLiteral("FB_Clear"));
-    L_Count = new QLabel(kCount + QLatin1Char('0'), this);
+    L_Count = new QLabel(Count + QLatin1Char('0'), this);
     L_Count->setObjectName(QStringLiteral("L_Count"));
 
     m_model = new LinkLogModel(m_log, this);
@@ -108,7 +108,7 @@ void TLinkLogForm::refresh()
     QScrollBar* bar = Grid->verticalScrollBar();
     const bool atEnd = bar->value() == bar->maximum();
     m_model->refresh();
-    L_Count->setText(kCount + QString::number(m_log.size()));
+    L_Count->setText(Count + QString::number(m_log.size()));
     if (atEnd)
         Grid->scrollToBottom();
 }
@@ -122,7 +122,7 @@ void TLinkLogForm::FB_ClearClick()
 void TLinkLogForm::FB_SaveClick()
 {
     const QString path = QFileDialog::getSaveFileName(this, windowTitle(),
-                                                      m_setup.programDir() + kDefaultName, kFilter);
+                                                      m_setup.programDir() + DefaultName, Filter);
     if (!path.isEmpty())
         saveTo(path);
 }
@@ -137,6 +137,6 @@ bool TLinkLogForm::saveTo(const QString& path)
     QString reason;
     if (AtomicFile::write(path, text, &reason))
         return true;
-    MessageBox::error(this, kSaveError + QDir::toNativeSeparators(path) + QLatin1Char('\r') + reason);
+    MessageBox::error(this, SaveError + QDir::toNativeSeparators(path) + QLatin1Char('\r') + reason);
     return false;
 }

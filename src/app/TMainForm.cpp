@@ -40,22 +40,22 @@
 
 namespace {
 
-const QString kHardware = QStringLiteral("Hardware");
-const QString kComPort = QStringLiteral("ComPort");
-const QString kBusAddr = QStringLiteral("BusAddr");
-const QString kSettingsFile = QStringLiteral("Settings.ini");
-const QString kExportFile = QStringLiteral("data.slk");
-const QString kExportNotOpened =
+const QString Hardware = QStringLiteral("Hardware");
+const QString ComPort = QStringLiteral("ComPort");
+const QString BusAddr = QStringLiteral("BusAddr");
+const QString SettingsFile = QStringLiteral("Settings.ini");
+const QString ExportFile = QStringLiteral("data.slk");
+const QString ExportNotOpened =
     QStringLiteral("Данные сохранены в файл\r%1\rОткрыть его не удалось: в системе нет программы для таких файлов. "
                    "Откройте его в программе электронных таблиц, например LibreOffice Calc.");
-const QString kSorting = QStringLiteral("Сортировка");
+const QString Sorting = QStringLiteral("Сортировка");
 
-constexpr int kDefaultComPort = 1;
-constexpr int kDefaultBusAddr = 0;
-constexpr int kTitleInset = 3;    // titles sit inside the band's upper cells
-constexpr int kTitleTop = 2;
-constexpr int kTitleWidth = 212;
-constexpr int kTitleHeight = 13;
+constexpr int DefaultComPort = 1;
+constexpr int DefaultBusAddr = 0;
+constexpr int TitleInset = 3;    // titles sit inside the band's upper cells
+constexpr int TitleTop = 2;
+constexpr int TitleWidth = 212;
+constexpr int TitleHeight = 13;
 
 template <typename W>
 W* named(W* widget, const char* name)
@@ -87,7 +87,7 @@ QLabel* makeTitle(QWidget* parent, const char* name, const QString& text)
     title->setTextFormat(Qt::PlainText); // it may carry bytes of the controller
     title->setAttribute(Qt::WA_TranslucentBackground);
     title->setAutoFillBackground(false);
-    title->resize(kTitleWidth, kTitleHeight);
+    title->resize(TitleWidth, TitleHeight);
     return title;
 }
 
@@ -136,13 +136,13 @@ void TMainForm::FormCreate()
     // The task bar shows the window's own caption here; an application display
     // name would be appended to every dialog's caption as well, so none is set.
     m_link = std::make_unique<Tmcf>(ProgramDir);
-    m_settingsStore = new SettingsStore(ProgramDir + kSettingsFile, this);
+    m_settingsStore = new SettingsStore(ProgramDir + SettingsFile, this);
     connect(m_settingsStore, &SettingsStore::writeFailed, this, &TMainForm::reportSettingsWriteFailure);
 
     // A number outside 1..16 leaves the list without a selection.
-    const int port = m_settingsStore->readInteger(kHardware, kComPort, kDefaultComPort);
+    const int port = m_settingsStore->readInteger(Hardware, ComPort, DefaultComPort);
     CB_ComPort->setCurrentIndex(port >= 1 && port <= PortCount ? port - 1 : -1);
-    FSEI_BusAddr->setValue(m_settingsStore->readInteger(kHardware, kBusAddr, kDefaultBusAddr));
+    FSEI_BusAddr->setValue(m_settingsStore->readInteger(Hardware, BusAddr, DefaultBusAddr));
     PBar->setValue(0);
     Anima1->start();
 
@@ -261,8 +261,8 @@ void TMainForm::layoutClient()
     // The band's left line stands on the grid line before column 2.
     const int bandLeft = Grid1->x() + Grid1->columnLineX(2);
     Image1->move(bandLeft, Image1->y());
-    L_Title1->move(bandLeft + kTitleInset, Image1->y() + kTitleTop);
-    L_Title2->move(bandLeft + ColumnGroupBand::BandWidth / 2 + kTitleInset, Image1->y() + kTitleTop);
+    L_Title1->move(bandLeft + TitleInset, Image1->y() + TitleTop);
+    L_Title2->move(bandLeft + ColumnGroupBand::BandWidth / 2 + TitleInset, Image1->y() + TitleTop);
 }
 
 bool TMainForm::fileModeRequested() const
@@ -396,7 +396,7 @@ void TMainForm::FB_SortClick()
     runLongOperation([this] {
         setSortControlsEnabled(false);
         PBar->setMaximum(m_table->tableRowCount());
-        setStatusText(kSorting);
+        setStatusText(Sorting);
         setPanelVisible(true);
         QCoreApplication::processEvents();
 
@@ -438,7 +438,7 @@ void TMainForm::FB_ExportClick()
     const SylkInput input {L_Title1->text(), L_Title2->text(), m_table->columnCountTotal(),
                            m_table->tableRowCount(),
                            [this](int column, int row) { return m_table->cell(column, row); }};
-    const QString path = ProgramDir + kExportFile;
+    const QString path = ProgramDir + ExportFile;
     QString error;
     if (!SylkWriter::writeFile(path, SylkWriter::render(input, SylkWriter::localeCharset()), &error)) {
         MessageBox::error(this, error);
@@ -449,7 +449,7 @@ void TMainForm::FB_ExportClick()
     const QUrl url = QUrl::fromLocalFile(path);
     const bool opened = m_fileOpener ? m_fileOpener(url) : QDesktopServices::openUrl(url);
     if (!opened)
-        MessageBox::show(this, kExportNotOpened.arg(path), MessageBox::Icon::Information);
+        MessageBox::show(this, ExportNotOpened.arg(path), MessageBox::Icon::Information);
 }
 
 // Showing the box takes the focus from the field being typed in, and leaving a
@@ -466,12 +466,12 @@ void TMainForm::reportSettingsWriteFailure(const QString& message)
 
 void TMainForm::CB_ComPortChange()
 {
-    m_settingsStore->writeInteger(kHardware, kComPort, CB_ComPort->currentIndex() + 1);
+    m_settingsStore->writeInteger(Hardware, ComPort, CB_ComPort->currentIndex() + 1);
 }
 
 void TMainForm::FSEI_BusAddrChange()
 {
-    m_settingsStore->writeInteger(kHardware, kBusAddr, FSEI_BusAddr->value());
+    m_settingsStore->writeInteger(Hardware, BusAddr, FSEI_BusAddr->value());
 }
 
 void TMainForm::N5Click()

@@ -16,7 +16,7 @@ namespace {
 
 constexpr int InitialWidth = 640;
 constexpr int InitialHeight = 520;
-const QString kChooseBoth = QStringLiteral("Выберите устройство и COM порт.");
+const QString ChooseBoth = QStringLiteral("Выберите устройство и COM порт.");
 
 QTableView* makeView(QStandardItemModel* model, QWidget* parent, const char* name)
 {
@@ -135,7 +135,7 @@ void TPortMapForm::FB_AssignClick()
     const int device = selectedRow(Grid_Devices);
     const int port = selectedRow(Grid_Ports);
     if (device < 0 || port < 0) {
-        MessageBox::show(this, kChooseBoth, MessageBox::Icon::Information);
+        MessageBox::show(this, ChooseBoth, MessageBox::Icon::Information);
         return;
     }
     const QString path = m_devices->item(device, DeviceName)->text();

@@ -54,19 +54,19 @@ constexpr OptionEntry Options[] = {
 
 constexpr int HelpColumn = 24;
 
-const QString kUsage = QStringLiteral(
+const QString UsageText = QStringLiteral(
     "Использование: zulan-collect --port COMn --bus АДРЕС --out ПАПКА [--from ДАТА] [--to ДАТА]\n"
     "                     [--csv [--bom]] [--slk] [--repeat N] [--byte-timeout МС] [--quick]\n"
     "                     [--modem --phone НОМЕР [--tone | --pulse] [--dial-timeout С]]\n"
     "       zulan-collect --list-ports\n");
 
-const QString kAbout = QStringLiteral(
+const QString About = QStringLiteral(
     "Читает архив статистики контроллера ЗУЛАН без окон, так же как \"Прочитать статистику\"\n"
     "в zulan-stat, и кладёт результат в ПАПКУ: после чтения всего архива — дамп памяти с\n"
     "обычным именем (№<номер прибора>-ГГГГ-ММ-ДД@чч-мм.zls), и по запросу таблицу в CSV и\n"
     "SYLK под тем же именем (после чтения за интервал к имени добавляются его даты).\n");
 
-const QString kNotes = QStringLiteral(
+const QString Notes = QStringLiteral(
     "Settings.ini берётся из папки программы, как у zulan-stat (рядом с программой, у\n"
     "установленной копии — ~/.local/share/zulan-stat/); zulan-collect в него не пишет.\n"
     "\n"
@@ -325,7 +325,7 @@ bool takeQuick(const QCommandLineParser& parser, CollectOptions& options, QStrin
 
 QString CollectCommandLine::helpText()
 {
-    return kUsage + QLatin1Char('\n') + kAbout + QLatin1Char('\n') + optionsText() + QLatin1Char('\n') + kNotes
+    return UsageText + QLatin1Char('\n') + About + QLatin1Char('\n') + optionsText() + QLatin1Char('\n') + Notes
          + QLatin1Char('\n') + exitCodesText();
 }
 

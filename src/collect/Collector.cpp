@@ -22,11 +22,11 @@
 
 namespace {
 
-const QString kStagingPattern = QStringLiteral("/.zulan-collect-XXXXXX");
-const QString kCsvSuffix = QStringLiteral(".csv");
-const QString kSlkSuffix = QStringLiteral(".slk");
-const QLatin1StringView kDumpExtension(DumpFile::Extension);
-const QString kIntervalDateFormat = QStringLiteral("yyyy-MM-dd");
+const QString StagingPattern = QStringLiteral("/.zulan-collect-XXXXXX");
+const QString CsvSuffix = QStringLiteral(".csv");
+const QString SlkSuffix = QStringLiteral(".slk");
+const QLatin1StringView DumpExtension(DumpFile::Extension);
+const QString IntervalDateFormat = QStringLiteral("yyyy-MM-dd");
 
 QString dumpFolder(const QString& stagingDir)
 {
@@ -55,9 +55,9 @@ int Collector::run()
         return CollectExitCode::OutputError;
     }
     // Inside the output folder, so that the finished dump only has to be renamed.
-    QTemporaryDir staging(outDir + kStagingPattern);
+    QTemporaryDir staging(outDir + StagingPattern);
     if (!staging.isValid()) {
-        report(AtomicFile::failureMessage(outDir + kStagingPattern, staging.errorString()));
+        report(AtomicFile::failureMessage(outDir + StagingPattern, staging.errorString()));
         return CollectExitCode::OutputError;
     }
     if (InterruptRequest::requested())
@@ -145,10 +145,10 @@ int Collector::outcomeOfRead(const ConsoleReadHost& host)
 QString Collector::baseName(const ConsoleReadHost& host) const
 {
     QString name = DumpFile::fileName(host.deviceLabel(), host.readEndTime());
-    name.chop(kDumpExtension.size());
+    name.chop(DumpExtension.size());
     if (!m_options.interval.wholeArchive) {
-        name += QLatin1Char('_') + m_options.interval.startDay.toString(kIntervalDateFormat) + QLatin1Char('_')
-              + m_options.interval.endDay.toString(kIntervalDateFormat);
+        name += QLatin1Char('_') + m_options.interval.startDay.toString(IntervalDateFormat) + QLatin1Char('_')
+              + m_options.interval.endDay.toString(IntervalDateFormat);
     }
     return name;
 }
@@ -158,7 +158,7 @@ QString Collector::baseName(const ConsoleReadHost& host) const
 bool Collector::placeDump(const QString& stagingDir, QString& base)
 {
     const QStringList dumps =
-        QDir(dumpFolder(stagingDir)).entryList({QLatin1Char('*') + kDumpExtension}, QDir::Files);
+        QDir(dumpFolder(stagingDir)).entryList({QLatin1Char('*') + DumpExtension}, QDir::Files);
     const QString target = QDir(m_options.outDir).absolutePath();
     if (dumps.size() != 1) {
         report(QStringLiteral("Дамп не удалось сохранить в папку \"%1\".").arg(QDir::toNativeSeparators(target)));
@@ -178,7 +178,7 @@ bool Collector::placeDump(const QString& stagingDir, QString& base)
     }
     m_written << to;
     base = dumps.first();
-    base.chop(kDumpExtension.size());
+    base.chop(DumpExtension.size());
     return true;
 }
 
@@ -188,7 +188,7 @@ bool Collector::writeTables(const ConsoleReadHost& host, const QString& base)
     bool written = true;
     if (m_options.csv) {
         const auto bom = m_options.csvByteOrderMark ? CsvWriter::ByteOrderMark::With : CsvWriter::ByteOrderMark::Without;
-        written = writeOutput(stem + kCsvSuffix,
+        written = writeOutput(stem + CsvSuffix,
                               CsvWriter::render(host.rows(), host.circuitTitle(1),
                                                 host.circuitTitle(2), bom))
                && written;
@@ -197,7 +197,7 @@ bool Collector::writeTables(const ConsoleReadHost& host, const QString& base)
         const StatsTableModel& table = host.rows();
         const SylkInput input{host.circuitTitle(1), host.circuitTitle(2), table.columnCountTotal(),
                               table.tableRowCount(), [&table](int column, int row) { return table.cell(column, row); }};
-        written = writeOutput(stem + kSlkSuffix, SylkWriter::render(input, SylkWriter::localeCharset())) && written;
+        written = writeOutput(stem + SlkSuffix, SylkWriter::render(input, SylkWriter::localeCharset())) && written;
     }
     return written;
 }

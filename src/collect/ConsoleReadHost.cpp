@@ -10,7 +10,7 @@
 
 namespace {
 
-const QString kSettingsFile = QStringLiteral("Settings.ini");
+const QString SettingsFile = QStringLiteral("Settings.ini");
 
 } // namespace
 
@@ -20,7 +20,7 @@ ConsoleReadHost::ConsoleReadHost(const QString& programDir, const QString& stagi
     , m_options(options)
     , m_progress(progress)
     , m_link(programDir)
-    , m_store(programDir + kSettingsFile)
+    , m_store(programDir + SettingsFile)
 {
 }
 

@@ -6,9 +6,9 @@
 namespace CellBlock {
 
 namespace {
-const QChar kCellSeparator(u'\t');
-const QChar kRowSeparator(u'\n');
-const QRegularExpression kLineBreak(QStringLiteral("\r\n|\r|\n"));
+const QChar CellSeparator(u'\t');
+const QChar RowSeparator(u'\n');
+const QRegularExpression LineBreak(QStringLiteral("\r\n|\r|\n"));
 } // namespace
 
 QString toText(const Rows& rows)
@@ -16,20 +16,20 @@ QString toText(const Rows& rows)
     QStringList lines;
     lines.reserve(rows.size());
     for (const QStringList& row : rows)
-        lines << row.join(kCellSeparator);
-    return lines.join(kRowSeparator);
+        lines << row.join(CellSeparator);
+    return lines.join(RowSeparator);
 }
 
 Rows fromText(const QString& text)
 {
-    QStringList lines = text.split(kLineBreak);
+    QStringList lines = text.split(LineBreak);
     if (lines.size() > 1 && lines.last().isEmpty())
         lines.removeLast();
     Rows rows;
     if (text.isEmpty())
         return rows;
     for (const QString& line : std::as_const(lines)) {
-        QStringList cells = line.split(kCellSeparator);
+        QStringList cells = line.split(CellSeparator);
         for (QString& cell : cells)
             cell = cell.trimmed();
         rows << cells;

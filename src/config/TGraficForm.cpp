@@ -20,24 +20,24 @@
 
 namespace {
 
-constexpr double kOutdoorMin = -36;
-constexpr double kOutdoorMax = 20;
-constexpr double kMainsMin = 15;
-constexpr double kMainsMax = 95;
+constexpr double OutdoorMin = -36;
+constexpr double OutdoorMax = 20;
+constexpr double MainsMin = 15;
+constexpr double MainsMax = 95;
 // Ticks every 4 °C outdoors (0 among them) and every 10 °C for the mains.
-constexpr int kOutdoorTicks = 15;
-constexpr int kMainsTicks = 9;
-constexpr qreal kMarkerSize = 3; // Qt 6.4 draws a marker about twice this wide
-constexpr int kArialPixelSize = 13; // 10 pt at 96 DPI
-constexpr int kValueBoxWidth = 60;
-constexpr int kValueBoxHeight = 22;
+constexpr int OutdoorTicks = 15;
+constexpr int MainsTicks = 9;
+constexpr qreal MarkerSize = 3; // Qt 6.4 draws a marker about twice this wide
+constexpr int ArialPixelSize = 13; // 10 pt at 96 DPI
+constexpr int ValueBoxWidth = 60;
+constexpr int ValueBoxHeight = 22;
 
 QFont arial()
 {
     QFont font;
     font.setFamilies({QStringLiteral("Arial"), QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
     font.setStyleHint(QFont::SansSerif);
-    font.setPixelSize(kArialPixelSize);
+    font.setPixelSize(ArialPixelSize);
     return font;
 }
 
@@ -75,16 +75,16 @@ TGraficForm::TGraficForm(QWidget* mainWindow)
     Chart->addSeries(Series1);
     Chart->legend()->hide();
     Chart->setAnimationOptions(QChart::NoAnimation);
-    AxisOutdoor = makeAxis(QStringLiteral("Наружная температура, °C"), kOutdoorMin, kOutdoorMax, kOutdoorTicks);
+    AxisOutdoor = makeAxis(QStringLiteral("Наружная температура, °C"), OutdoorMin, OutdoorMax, OutdoorTicks);
     // +20 at the left: the curve rises towards colder weather on the right.
     AxisOutdoor->setReverse(true);
-    AxisMains = makeAxis(QStringLiteral("Температура магистрали, °C"), kMainsMin, kMainsMax, kMainsTicks);
+    AxisMains = makeAxis(QStringLiteral("Температура магистрали, °C"), MainsMin, MainsMax, MainsTicks);
     Chart->addAxis(AxisOutdoor, Qt::AlignBottom);
     Chart->addAxis(AxisMains, Qt::AlignLeft);
     Series1->attachAxis(AxisOutdoor);
     Series1->attachAxis(AxisMains);
     // The chart item takes the marker size from the series once it belongs to a chart.
-    Series1->setMarkerSize(kMarkerSize);
+    Series1->setMarkerSize(MarkerSize);
 
     DecisionGraph1 = new CurveChartView(Chart, Series1, this);
     DecisionGraph1->setObjectName(QStringLiteral("DecisionGraph1"));
@@ -107,7 +107,7 @@ TGraficForm::TGraficForm(QWidget* mainWindow)
     FSE_Value->setRange(MainsCurve::MinTemperature, MainsCurve::MaxTemperature);
     FSE_Value->setSingleStep(ValueBoxStep);
     FSE_Value->setValue(MainsCurve::MinTemperature);
-    FSE_Value->resize(kValueBoxWidth, kValueBoxHeight);
+    FSE_Value->resize(ValueBoxWidth, ValueBoxHeight);
     FSE_Value->setAccessibleName(AxisMains->titleText());
     FSE_Value->installEventFilter(this);
     FSE_Value->hide();
@@ -181,8 +181,8 @@ void TGraficForm::FormShow()
                           MainsCurve::mainsTemperature(Curve[std::size_t(i)]));
     }
     Series1->replace(points);
-    AxisOutdoor->setRange(kOutdoorMin, kOutdoorMax);
-    AxisMains->setRange(kMainsMin, kMainsMax);
+    AxisOutdoor->setRange(OutdoorMin, OutdoorMax);
+    AxisMains->setRange(MainsMin, MainsMax);
 }
 
 void TGraficForm::placeAbove(QWidget* widget, const QPoint& at, int gap) const

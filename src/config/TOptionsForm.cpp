@@ -28,51 +28,51 @@
 
 namespace {
 
-const QString kTitle = QStringLiteral("Настройка ЗУЛАН");
-const QString kNotLoadedStatus = QStringLiteral("Настройки не загружены");
-const QString kBadKind = QStringLiteral("Не правильно установлен тип схемы");
-const QString kAbsent = QStringLiteral("Отсутствует");
-const QString kKindSeparator = QStringLiteral(" - ");
-const QString kSwitchOnTemperature = QStringLiteral("Температура включения (°C)");
-const QString kSwitchOnHour = QStringLiteral("Время включения (ч)");
+const QString Title = QStringLiteral("Настройка ЗУЛАН");
+const QString NotLoadedStatus = QStringLiteral("Настройки не загружены");
+const QString BadKind = QStringLiteral("Не правильно установлен тип схемы");
+const QString Absent = QStringLiteral("Отсутствует");
+const QString KindSeparator = QStringLiteral(" - ");
+const QString SwitchOnTemperature = QStringLiteral("Температура включения (°C)");
+const QString SwitchOnHour = QStringLiteral("Время включения (ч)");
 
 // Limits of the fields whose range the window sets as it fills them.
-constexpr int kNormMinimum = 18;
-constexpr int kNormMaximum = 125;
-constexpr int kMinKontrTempMinimum = -50;
-constexpr int kMinKontrTempMaximum = 50;
-constexpr double kPkMaximum = 25.5;
-constexpr double kPkStep = 0.1;
-constexpr int kPkDecimals = 1;
-constexpr double kCoefficientMaximum = 255;
+constexpr int NormMinimum = 18;
+constexpr int NormMaximum = 125;
+constexpr int MinKontrTempMinimum = -50;
+constexpr int MinKontrTempMaximum = 50;
+constexpr double PkMaximum = 25.5;
+constexpr double PkStep = 0.1;
+constexpr int PkDecimals = 1;
+constexpr double CoefficientMaximum = 255;
 
 // Layout of the client area, in pixels.
-constexpr int kMargin = 8;
-constexpr int kRadioTop = 8;
-constexpr int kRadioSpacing = 24;
-constexpr int kButtonLeft = 100;
-constexpr int kButtonWidth = 236;
-constexpr int kButtonHeight = 23;
-constexpr int kIntervalTop = 62;
-constexpr int kIntervalLeft = 196;
-constexpr int kIntervalWidth = 140;
-constexpr int kMsgTop = 88;
-constexpr int kMsgHeight = 20;
-constexpr int kMsgPixelSize = 16;
-constexpr int kGroupTop = 110;
+constexpr int Margin = 8;
+constexpr int RadioTop = 8;
+constexpr int RadioSpacing = 24;
+constexpr int ButtonLeft = 100;
+constexpr int ButtonWidth = 236;
+constexpr int ButtonHeight = 23;
+constexpr int IntervalTop = 62;
+constexpr int IntervalLeft = 196;
+constexpr int IntervalWidth = 140;
+constexpr int MsgTop = 88;
+constexpr int MsgHeight = 20;
+constexpr int MsgPixelSize = 16;
+constexpr int GroupTop = 110;
 // Circuit 2 starts right of the one-circuit window's edge, and ends at the designed width.
-constexpr int kGroupLeft1 = 3;
-constexpr int kGroupWidth1 = 338;
-constexpr int kGroupLeft2 = 345;
-constexpr int kGroupWidth2 = 335;
-constexpr int kSpinWidth = 46;
-constexpr int kCoefficientWidth = 54;
-constexpr int kGroupPadding = 4;
-constexpr int kSpacing = 4;
-constexpr int kColumnGap = 6;
-constexpr int kListPadding = 16;
-const QColor kMsgText(Qt::red);
-const QColor kMsgBackground(192, 220, 192);
+constexpr int GroupLeft1 = 3;
+constexpr int GroupWidth1 = 338;
+constexpr int GroupLeft2 = 345;
+constexpr int GroupWidth2 = 335;
+constexpr int SpinWidth = 46;
+constexpr int CoefficientWidth = 54;
+constexpr int GroupPadding = 4;
+constexpr int Spacing = 4;
+constexpr int ColumnGap = 6;
+constexpr int ListPadding = 16;
+const QColor MsgText(Qt::red);
+const QColor MsgBackground(192, 220, 192);
 
 template <typename W>
 W* named(W* widget, const QString& name)
@@ -100,14 +100,14 @@ QDoubleSpinBox* fractionalField(QWidget* parent, const QString& name, double max
     field->setDecimals(decimals);
     field->setRange(0, maximum);
     field->setSingleStep(step);
-    field->setFixedWidth(kCoefficientWidth);
+    field->setFixedWidth(CoefficientWidth);
     return field;
 }
 
 IntSpinBox* integerField(QWidget* parent, const QString& name)
 {
     auto* field = named(new IntSpinBox(parent), name);
-    field->setFixedWidth(kSpinWidth);
+    field->setFixedWidth(SpinWidth);
     return field;
 }
 
@@ -123,8 +123,8 @@ QGroupBox* createCoefficientGroup(QWidget* parent, int circuit)
 {
     auto* group = named(new QGroupBox(QStringLiteral("ПИД Коэффициенты"), parent), circuitName("FGB_Pid", circuit));
     auto* grid = new QGridLayout(group);
-    grid->setContentsMargins(kGroupPadding, kGroupPadding, kGroupPadding, kGroupPadding);
-    grid->setSpacing(kSpacing);
+    grid->setContentsMargins(GroupPadding, GroupPadding, GroupPadding, GroupPadding);
+    grid->setSpacing(Spacing);
     struct Coefficient
     {
         const char* field;
@@ -137,9 +137,9 @@ QGroupBox* createCoefficientGroup(QWidget* parent, int circuit)
         int decimals;
     };
     const Coefficient coefficients[] = {
-        {"FSEF_Pk", "L_PkText", "L_PkUnit", "П", "сек/°C", kPkMaximum, kPkStep, kPkDecimals},
-        {"FSEF_Ik", "L_IkText", "L_IkUnit", "И", "мин", kCoefficientMaximum, 1, 0},
-        {"FSEF_Dk", "L_DkText", "L_DkUnit", "Д", "сек", kCoefficientMaximum, 1, 0},
+        {"FSEF_Pk", "L_PkText", "L_PkUnit", "П", "сек/°C", PkMaximum, PkStep, PkDecimals},
+        {"FSEF_Ik", "L_IkText", "L_IkUnit", "И", "мин", CoefficientMaximum, 1, 0},
+        {"FSEF_Dk", "L_DkText", "L_DkUnit", "Д", "сек", CoefficientMaximum, 1, 0},
     };
     int row = 0;
     for (const Coefficient& c : coefficients) {
@@ -157,7 +157,7 @@ QGroupBox* createCoefficientGroup(QWidget* parent, int circuit)
 QLayout* createNormFields(QWidget* parent, int circuit)
 {
     auto* grid = new QGridLayout;
-    grid->setHorizontalSpacing(kSpacing);
+    grid->setHorizontalSpacing(Spacing);
     grid->setVerticalSpacing(0);
     struct Norm
     {
@@ -196,7 +196,7 @@ QLayout* createTnormColumn(QWidget* parent, int circuit)
     auto* appliesTo = named(new QLabel(parent), circuitName("L_TnormText", circuit));
     appliesTo->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     auto* column = new QVBoxLayout;
-    column->setSpacing(kSpacing);
+    column->setSpacing(Spacing);
     column->addWidget(title);
     column->addWidget(appliesTo);
     column->addWidget(list);
@@ -214,12 +214,12 @@ QGroupBox* createPumpGroup(QWidget* parent, int circuit)
     int widestMode = 0;
     for (const QString& text : PumpMode::texts())
         widestMode = std::max(widestMode, mode->fontMetrics().horizontalAdvance(text));
-    mode->view()->setMinimumWidth(widestMode + kListPadding);
+    mode->view()->setMinimumWidth(widestMode + ListPadding);
 
     auto* switchOn = integerField(group, circuitName("FSEI_29h", circuit));
     auto* switchOnText = fieldLabel(group, circuitName("L_29hText", circuit), QString(), switchOn);
     // The caption comes with the pump mode; until then the box is named by its usual one.
-    switchOn->setAccessibleName(kSwitchOnTemperature);
+    switchOn->setAccessibleName(SwitchOnTemperature);
     auto* offTime = integerField(group, circuitName("FSEI_OffTime", circuit));
     offTime->setRange(0, PumpMode::MaxHour);
     auto* offTimeText = fieldLabel(group, circuitName("L_OffTimeText", circuit), QStringLiteral("Время выключения (ч)"),
@@ -234,8 +234,8 @@ QGroupBox* createPumpGroup(QWidget* parent, int circuit)
     }
 
     auto* grid = new QGridLayout(group);
-    grid->setContentsMargins(kGroupPadding, kGroupPadding, kGroupPadding, kGroupPadding);
-    grid->setSpacing(kSpacing);
+    grid->setContentsMargins(GroupPadding, GroupPadding, GroupPadding, GroupPadding);
+    grid->setSpacing(Spacing);
     grid->setColumnStretch(0, 1);
     grid->addWidget(mode, 0, 0, 1, 2);
     grid->addWidget(switchOnText, 1, 0);
@@ -254,7 +254,7 @@ TOptionsForm::TOptionsForm(LinkSetup& linkSetup, QWidget* mainWindow)
     , m_linkSetup(linkSetup)
 {
     setObjectName(QStringLiteral("OptionsForm"));
-    setWindowTitle(kTitle);
+    setWindowTitle(Title);
     setFont(AppFont::verdana());
     setModal(true);
 
@@ -262,8 +262,8 @@ TOptionsForm::TOptionsForm(LinkSetup& linkSetup, QWidget* mainWindow)
     createTopControls();
     FGB_Kont1 = createCircuitGroup(1);
     FGB_Kont2 = createCircuitGroup(2);
-    FGB_Kont1->setGeometry(kGroupLeft1, kGroupTop, kGroupWidth1, DesignedHeight - kGroupTop - kMargin / 2);
-    FGB_Kont2->setGeometry(kGroupLeft2, kGroupTop, kGroupWidth2, DesignedHeight - kGroupTop - kMargin / 2);
+    FGB_Kont1->setGeometry(GroupLeft1, GroupTop, GroupWidth1, DesignedHeight - GroupTop - Margin / 2);
+    FGB_Kont2->setGeometry(GroupLeft2, GroupTop, GroupWidth2, DesignedHeight - GroupTop - Margin / 2);
     setWindowWidth(DesignedWidth);
 
     Loaded = false; // FormCreate
@@ -274,30 +274,30 @@ void TOptionsForm::createTopControls()
 {
     FRB_Art1 = named(new QRadioButton(QStringLiteral("ЗУЛАН-1"), m_client), QStringLiteral("FRB_Art1"));
     FRB_Art2 = named(new QRadioButton(QStringLiteral("ЗУЛАН-2"), m_client), QStringLiteral("FRB_Art2"));
-    FRB_Art1->move(kMargin, kRadioTop);
-    FRB_Art2->move(kMargin, kRadioTop + kRadioSpacing);
+    FRB_Art1->move(Margin, RadioTop);
+    FRB_Art2->move(Margin, RadioTop + RadioSpacing);
     FRB_Art1->setChecked(true);
 
     FB_Read = button(m_client, QStringLiteral("FB_Read"), QStringLiteral("Прочитать настройки ЗУЛАН"));
     FlatButton1 = button(m_client, QStringLiteral("FlatButton1"), QStringLiteral("Записать настройки ЗУЛАН"));
-    FB_Read->setGeometry(kButtonLeft, kRadioTop - 2, kButtonWidth, kButtonHeight);
-    FlatButton1->setGeometry(kButtonLeft, kRadioTop - 2 + kRadioSpacing + 2, kButtonWidth, kButtonHeight);
+    FB_Read->setGeometry(ButtonLeft, RadioTop - 2, ButtonWidth, ButtonHeight);
+    FlatButton1->setGeometry(ButtonLeft, RadioTop - 2 + RadioSpacing + 2, ButtonWidth, ButtonHeight);
 
     FCB_Interval = named(new QComboBox(m_client), QStringLiteral("FCB_Interval"));
     FCB_Interval->addItems(ArchiveInterval::texts());
-    FCB_Interval->setGeometry(kIntervalLeft, kIntervalTop - 3, kIntervalWidth, kButtonHeight - 2);
+    FCB_Interval->setGeometry(IntervalLeft, IntervalTop - 3, IntervalWidth, ButtonHeight - 2);
     Label15 = fieldLabel(m_client, QStringLiteral("Label15"), QStringLiteral("Интервал сохранения архива:"),
                          FCB_Interval);
-    Label15->move(kMargin, kIntervalTop);
+    Label15->move(Margin, IntervalTop);
     Label15->adjustSize();
 
     L_Msg = named(new QLabel(m_client), QStringLiteral("L_Msg"));
     L_Msg->setAlignment(Qt::AlignCenter);
-    L_Msg->setFont(AppFont::verdana(kMsgPixelSize));
+    L_Msg->setFont(AppFont::verdana(MsgPixelSize));
     L_Msg->setAutoFillBackground(true);
     QPalette palette = L_Msg->palette();
-    palette.setColor(QPalette::WindowText, kMsgText);
-    palette.setColor(QPalette::Window, kMsgBackground);
+    palette.setColor(QPalette::WindowText, MsgText);
+    palette.setColor(QPalette::Window, MsgBackground);
     L_Msg->setPalette(palette);
 
     connect(FB_Read, &QPushButton::clicked, this, &TOptionsForm::FB_ReadClick);
@@ -320,20 +320,20 @@ QGroupBox* TOptionsForm::createCircuitGroup(int circuit)
     // list below it, and the norm fields more than the coefficients above them.
     coefficients->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     auto* top = new QHBoxLayout;
-    top->setSpacing(kSpacing / 2);
+    top->setSpacing(Spacing / 2);
     top->addWidget(coefficients);
     top->addWidget(pump, 1);
     auto* middle = new QHBoxLayout;
     middle->addLayout(norms);
-    middle->addSpacing(kColumnGap);
+    middle->addSpacing(ColumnGap);
     middle->addLayout(tnorm, 1);
     auto* bottom = new QHBoxLayout;
     bottom->addStretch();
     bottom->addWidget(graf);
     bottom->addWidget(grafMag);
     auto* layout = new QVBoxLayout(group);
-    layout->setContentsMargins(kGroupPadding, kGroupPadding, kGroupPadding, kGroupPadding);
-    layout->setSpacing(kSpacing);
+    layout->setContentsMargins(GroupPadding, GroupPadding, GroupPadding, GroupPadding);
+    layout->setSpacing(Spacing);
     layout->addLayout(top);
     layout->addLayout(middle);
     layout->addStretch();
@@ -356,7 +356,7 @@ void TOptionsForm::setWindowWidth(int width)
 {
     setFixedSize(width, DesignedHeight);
     m_client->setGeometry(0, 0, width, DesignedHeight);
-    L_Msg->setGeometry(0, kMsgTop, width, kMsgHeight);
+    L_Msg->setGeometry(0, MsgTop, width, MsgHeight);
 }
 
 void TOptionsForm::Execute()
@@ -484,17 +484,17 @@ void TOptionsForm::emptyControls()
 {
     FGB_Kont1->setEnabled(false);
     FGB_Kont2->setEnabled(false);
-    L_Msg->setText(kNotLoadedStatus);
+    L_Msg->setText(NotLoadedStatus);
     for (int circuit = 1; circuit <= 2; ++circuit) {
-        SetCircuitText(QStringLiteral("FGB_Kont"), circuit, EntryRow::baseCircuitTitle(circuit) + kKindSeparator + kAbsent);
+        SetCircuitText(QStringLiteral("FGB_Kont"), circuit, EntryRow::baseCircuitTitle(circuit) + KindSeparator + Absent);
         SetCircuitText(QStringLiteral("L_TnormText"), circuit, QString());
         for (const char* coefficient : {"FSEF_Pk", "FSEF_Dk", "FSEF_Ik"})
             SetCircuitFloat(QLatin1String(coefficient), circuit, 0);
         FillCircuitList(QStringLiteral("FCB_Tnorm"), circuit, {}, 0, -1);
         FillCircuitList(QStringLiteral("FCB_PumpCfg"), circuit, {}, 0, -1);
-        SetCircuitRange(QStringLiteral("FSEI_Tnorm25pod"), circuit, kNormMinimum, kNormMaximum, kNormMinimum);
-        SetCircuitRange(QStringLiteral("FSEI_Tnorm25obr"), circuit, kNormMinimum, kNormMaximum, kNormMinimum);
-        SetCircuitRange(QStringLiteral("FSEI_MinKontrTemp"), circuit, 0, kMinKontrTempMaximum, kMinKontrTempMinimum);
+        SetCircuitRange(QStringLiteral("FSEI_Tnorm25pod"), circuit, NormMinimum, NormMaximum, NormMinimum);
+        SetCircuitRange(QStringLiteral("FSEI_Tnorm25obr"), circuit, NormMinimum, NormMaximum, NormMinimum);
+        SetCircuitRange(QStringLiteral("FSEI_MinKontrTemp"), circuit, 0, MinKontrTempMaximum, MinKontrTempMinimum);
     }
     pumpModeUpdate(1);
     pumpModeUpdate(2);
@@ -506,14 +506,14 @@ bool TOptionsForm::fillCircuit(int circuit)
 {
     const std::optional<CircuitKind> kind = CircuitKinds::fromByte(Block.kind(circuit));
     if (!kind) {
-        L_Msg->setText(kBadKind);
+        L_Msg->setText(BadKind);
         Loaded = false;
         // Its schedule has no limits to be edited within.
         SetCircuitEnabled(QStringLiteral("FB_Graf"), circuit, false);
         return false;
     }
     SetCircuitText(QStringLiteral("FGB_Kont"), circuit,
-                   EntryRow::baseCircuitTitle(circuit) + kKindSeparator + CircuitKinds::name(*kind));
+                   EntryRow::baseCircuitTitle(circuit) + KindSeparator + CircuitKinds::name(*kind));
     SetCircuitText(QStringLiteral("L_TnormText"), circuit, CircuitKinds::label(*kind));
 
     SetCircuitFloat(QStringLiteral("FSEF_Pk"), circuit,
@@ -537,12 +537,12 @@ bool TOptionsForm::fillCircuit(int circuit)
     SetCircuitEnabled(QStringLiteral("FB_Graf"), circuit, true);
 
     SetCircuitRange(QStringLiteral("FSEI_Tnorm25pod"), circuit, Block.field(circuit, CircuitField::Tnorm25pod),
-                    kNormMaximum, kNormMinimum);
+                    NormMaximum, NormMinimum);
     SetCircuitRange(QStringLiteral("FSEI_Tnorm25obr"), circuit, Block.field(circuit, CircuitField::Tnorm25obr),
-                    kNormMaximum, kNormMinimum);
+                    NormMaximum, NormMinimum);
     SetCircuitRange(QStringLiteral("FSEI_MinKontrTemp"), circuit,
                     Block.field(circuit, CircuitField::MinKontrTemp) - ConfigBlock::MinKontrTempBias,
-                    kMinKontrTempMaximum, kMinKontrTempMinimum);
+                    MinKontrTempMaximum, MinKontrTempMinimum);
     return true;
 }
 
@@ -564,7 +564,7 @@ void TOptionsForm::pumpModeUpdate(int circuit)
 
     const std::uint8_t pumpOn = Block.field(circuit, CircuitField::PumpOn);
     const std::uint8_t offTime = Block.field(circuit, CircuitField::OffTime);
-    SetCircuitText(QStringLiteral("L_29hText"), circuit, hours ? kSwitchOnHour : kSwitchOnTemperature);
+    SetCircuitText(QStringLiteral("L_29hText"), circuit, hours ? SwitchOnHour : SwitchOnTemperature);
     SetCircuitRange(QStringLiteral("FSEI_29h"), circuit, pumpOn,
                     hours ? PumpMode::MaxHour : PumpMode::MaxSwitchOnTemperature, 0);
     storePumpOn(circuit);

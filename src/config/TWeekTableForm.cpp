@@ -16,8 +16,8 @@
 
 namespace {
 
-constexpr int kCourierPixelSize = 13; // 10 pt at 96 DPI
-const QColor kHighlight(96, 96, 208);
+constexpr int CourierPixelSize = 13; // 10 pt at 96 DPI
+const QColor Highlight(96, 96, 208);
 
 // Courier where the system has it, otherwise the closest monospaced face, so
 // that the numbers still line up at the right edge of their cells.
@@ -28,26 +28,26 @@ QFont courier()
                       QStringLiteral("Liberation Mono"), QStringLiteral("DejaVu Sans Mono")});
     font.setStyleHint(QFont::TypeWriter);
     font.setFixedPitch(true);
-    font.setPixelSize(kCourierPixelSize);
+    font.setPixelSize(CourierPixelSize);
     return font;
 }
 
 // Buttons to the right of the grid, top to bottom; the remark at the bottom.
-constexpr int kSideLeft = 413;
-constexpr int kSideWidth = 88;
-constexpr int kButtonHeight = 25;
-constexpr int kButtonTop = 8;
-constexpr int kButtonSpacing = 33;
-constexpr int kRemarkCaptionTop = 372;
-constexpr int kRemarkTop = 392;
-constexpr int kLabelHeight = 16;
+constexpr int SideLeft = 413;
+constexpr int SideWidth = 88;
+constexpr int ButtonHeight = 25;
+constexpr int ButtonTop = 8;
+constexpr int ButtonSpacing = 33;
+constexpr int RemarkCaptionTop = 372;
+constexpr int RemarkTop = 392;
+constexpr int LabelHeight = 16;
 
 QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption, int slot)
 {
     auto* button = new QPushButton(caption, parent);
     button->setObjectName(QString::fromLatin1(name));
     button->setFont(AppFont::verdana(AppFont::NormalPixelSize, true));
-    button->setGeometry(kSideLeft, kButtonTop + slot * kButtonSpacing, kSideWidth, kButtonHeight);
+    button->setGeometry(SideLeft, ButtonTop + slot * ButtonSpacing, SideWidth, ButtonHeight);
     button->setAutoDefault(false);
     return button;
 }
@@ -107,11 +107,11 @@ TWeekTableForm::TWeekTableForm(QWidget* mainWindow)
 
     Label1 = new QLabel(QStringLiteral("Примечания:"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setGeometry(kSideLeft, kRemarkCaptionTop, kSideWidth, kLabelHeight);
+    Label1->setGeometry(SideLeft, RemarkCaptionTop, SideWidth, LabelHeight);
 
     L_Remark = new QLabel(this);
     L_Remark->setObjectName(QStringLiteral("L_Remark"));
-    L_Remark->setGeometry(kSideLeft, kRemarkTop, kSideWidth, kLabelHeight);
+    L_Remark->setGeometry(SideLeft, RemarkTop, SideWidth, LabelHeight);
     L_Remark->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     L_Remark->setFont(AppFont::verdana(AppFont::NormalPixelSize, true));
     QPalette remarkPalette = L_Remark->palette();
@@ -218,7 +218,7 @@ void TWeekTableForm::Grid1DrawCell(QPainter* painter, int column, int row, const
         text = WeekSchedule::drawnText(text, !L_Remark->text().isEmpty());
     }
     if (isHighlighted(column, row))
-        background = kHighlight;
+        background = Highlight;
 
     painter->save();
     painter->fillRect(cell, background);

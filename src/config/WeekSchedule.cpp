@@ -7,13 +7,13 @@ namespace WeekSchedule {
 
 namespace {
 
-const QRegularExpression kWholeNumber(QStringLiteral("^\\s*([+-]?)(\\d+)\\s*$"));
+const QRegularExpression WholeNumber(QStringLiteral("^\\s*([+-]?)(\\d+)\\s*$"));
 
 // Reads a whole number of any length; one too long for 64 bits is as far
 // beyond the limits as the largest 64-bit value of its sign.
 bool parseWholeNumber(const QString& text, qint64* value)
 {
-    const QRegularExpressionMatch match = kWholeNumber.match(text);
+    const QRegularExpressionMatch match = WholeNumber.match(text);
     if (!match.hasMatch())
         return false;
     const bool negative = match.capturedView(1) == QLatin1String("-");

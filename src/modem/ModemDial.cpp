@@ -11,25 +11,25 @@ namespace {
 
 using Kind = ModemDialHost::MessageKind;
 
-const QString kReset = QStringLiteral("ATZ");
-const QString kDialPrefix = QStringLiteral("ATD");
-const QString kPulse = QStringLiteral("P");
-const QString kTone = QStringLiteral("T");
-const QString kConnect = QStringLiteral("CONNECT");
+const QString Reset = QStringLiteral("ATZ");
+const QString DialPrefix = QStringLiteral("ATD");
+const QString Pulse = QStringLiteral("P");
+const QString Tone = QStringLiteral("T");
+const QString Connect = QStringLiteral("CONNECT");
 
 // The captions and texts the users of this tool know, spelling included.
-const QString kAttentionCaption = QStringLiteral("Вниание");
-const QString kErrorCaption = QStringLiteral("Ошибка");
-const QString kConnectionCaption = QStringLiteral("Соединение");
-const QString kNeedNumber = QStringLiteral("Требуется добавить хотя бы один номер.     \r");
-const QString kPortError = QStringLiteral(
+const QString AttentionCaption = QStringLiteral("Вниание");
+const QString ErrorCaption = QStringLiteral("Ошибка");
+const QString ConnectionCaption = QStringLiteral("Соединение");
+const QString NeedNumber = QStringLiteral("Требуется добавить хотя бы один номер.     \r");
+const QString PortError = QStringLiteral(
     "Ошибка инициализации COM порта.\r\rВыбранный COM порт отсутствует или занят другим приложением.    ");
-const QString kNoModem = QStringLiteral(
+const QString NoModem = QStringLiteral(
     "Модем не обнаружен.\r\rУбедитесь в том, что модем подключен к выбранному COM порту.    ");
-const QString kConnected = QStringLiteral("Соединение установлено.     \r");
-const QString kDialError = QStringLiteral("Ошибка дозвона: ");
-const QString kTrailer = QStringLiteral("     ");
-const QString kLineLost = QStringLiteral(
+const QString Connected = QStringLiteral("Соединение установлено.     \r");
+const QString DialError = QStringLiteral("Ошибка дозвона: ");
+const QString Trailer = QStringLiteral("     ");
+const QString LineLost = QStringLiteral(
     "Соединение потеряно.\r\rМодем положил трубку или COM порт больше не доступен.    ");
 
 // Clears the flag on every way out of the dial.
@@ -59,14 +59,14 @@ ModemDial::ModemDial(LinkSetup& setup, ModemDialHost& host)
 
 QString ModemDial::dialCommand(const QString& phoneEntry, bool pulse)
 {
-    return kDialPrefix + (pulse ? kPulse : kTone) + PhoneBook::numberOf(phoneEntry);
+    return DialPrefix + (pulse ? Pulse : Tone) + PhoneBook::numberOf(phoneEntry);
 }
 
 void ModemDial::dial()
 {
     const std::optional<QString> entry = m_host.selectedPhoneEntry();
     if (!entry) {
-        m_host.showMessage(kNeedNumber, kAttentionCaption, Kind::Information);
+        m_host.showMessage(NeedNumber, AttentionCaption, Kind::Information);
         return;
     }
     const DialingScope scope(m_dialing);
@@ -89,13 +89,13 @@ void ModemDial::dial()
     if (answer.isEmpty())
         return; // hung up while waiting
     link.PurgeBuffers();
-    if (answer.startsWith(kConnect)) {
-        m_host.showMessage(kConnected + answer + kTrailer, kConnectionCaption, Kind::Information);
+    if (answer.startsWith(Connect)) {
+        m_host.showMessage(Connected + answer + Trailer, ConnectionCaption, Kind::Information);
         m_host.setComPortEnabled(false);
         m_host.closeWindow();
         return;
     }
-    m_host.showMessage(kDialError + answer + kTrailer, kErrorCaption, Kind::Error);
+    m_host.showMessage(DialError + answer + Trailer, ErrorCaption, Kind::Error);
     link.ClosePort();
     m_host.setDialEnabled(true);
     m_host.setHangUpEnabled(false);
@@ -110,7 +110,7 @@ bool ModemDial::openPort()
     if (link.LastError() == LinkOk)
         return true;
     endWithPortClosed();
-    m_host.showMessage(link.openFailure().appendTo(kPortError), kErrorCaption, Kind::Error);
+    m_host.showMessage(link.openFailure().appendTo(PortError), ErrorCaption, Kind::Error);
     return false;
 }
 
@@ -118,14 +118,14 @@ bool ModemDial::openPort()
 bool ModemDial::modemAnswers()
 {
     Tmcf& link = m_setup.link();
-    link.SendText(kReset);
+    link.SendText(Reset);
     m_host.pause(ReplyWait);
     const QString reply = link.ReceiveText();
     link.PurgeBuffers();
     if (!reply.isEmpty())
         return true;
     endWithPortClosed();
-    m_host.showMessage(kNoModem, kErrorCaption, Kind::Error);
+    m_host.showMessage(NoModem, ErrorCaption, Kind::Error);
     return false;
 }
 
@@ -168,7 +168,7 @@ QString ModemDial::waitForAnswer()
             m_host.setDialEnabled(true);
             m_host.setHangUpEnabled(false);
             m_host.setComPortEnabled(true);
-            m_host.showMessage(kLineLost, kErrorCaption, Kind::Error);
+            m_host.showMessage(LineLost, ErrorCaption, Kind::Error);
             return {};
         }
     }
@@ -201,6 +201,6 @@ bool ModemDial::checkLine()
     m_host.setHangUpEnabled(false);
     m_host.setDialEnabled(true);
     m_host.setComPortEnabled(true);
-    m_host.showMessage(kLineLost, kErrorCaption, Kind::Error);
+    m_host.showMessage(LineLost, ErrorCaption, Kind::Error);
     return true;
 }

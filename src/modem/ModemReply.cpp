@@ -2,12 +2,12 @@
 
 namespace {
 
-const QString kCommandStart = QStringLiteral("AT");
-constexpr char16_t kLastBlank = 32;
+const QString CommandStart = QStringLiteral("AT");
+constexpr char16_t LastBlank = 32;
 
 bool isBlank(QChar c)
 {
-    return c.unicode() <= kLastBlank;
+    return c.unicode() <= LastBlank;
 }
 
 QString withoutLeadingBlanks(const QString& text)
@@ -48,7 +48,7 @@ QString ModemReply::answerOf(const QString& chunk)
     }
     for (;;) {
         text = withoutLeadingBlanks(text);
-        if (!text.startsWith(kCommandStart))
+        if (!text.startsWith(CommandStart))
             return withoutTrailingBlanks(text);
         const qsizetype end = lineEnd(text);
         if (end < 0) {

@@ -7,20 +7,20 @@
 
 namespace {
 
-const QString kNumberEnd = QStringLiteral(" (");
-constexpr QChar kDescriptionEnd = u')';
-constexpr auto kFileCodec = "windows-1251";
+const QString NumberEnd = QStringLiteral(" (");
+constexpr QChar DescriptionEnd = u')';
+constexpr auto FileCodec = "windows-1251";
 
-const QString kEmptyNumber = QStringLiteral("Введите номер телефона.");
-const QString kBlanksAround = QStringLiteral("Номер телефона не может начинаться или заканчиваться пробелом.");
-const QString kNumberLineBreak = QStringLiteral("Номер телефона не может содержать перевод строки.");
-const QString kEqualsSign = QStringLiteral("Номер телефона не может содержать знак \"=\".");
-const QString kParenthesis = QStringLiteral("Номер телефона не может содержать пробел перед скобкой \" (\".");
-const QString kSectionOrComment = QStringLiteral("Номер телефона не может начинаться со знака \"[\" или \";\".");
-const QString kNumberCharacters =
+const QString EmptyNumber = QStringLiteral("Введите номер телефона.");
+const QString BlanksAround = QStringLiteral("Номер телефона не может начинаться или заканчиваться пробелом.");
+const QString NumberLineBreak = QStringLiteral("Номер телефона не может содержать перевод строки.");
+const QString EqualsSign = QStringLiteral("Номер телефона не может содержать знак \"=\".");
+const QString Parenthesis = QStringLiteral("Номер телефона не может содержать пробел перед скобкой \" (\".");
+const QString SectionOrComment = QStringLiteral("Номер телефона не может начинаться со знака \"[\" или \";\".");
+const QString NumberCharacters =
     QStringLiteral("Номер телефона содержит знаки, которые нельзя сохранить в файле настроек.");
-const QString kDescriptionLineBreak = QStringLiteral("Описание не может содержать перевод строки.");
-const QString kDescriptionCharacters =
+const QString DescriptionLineBreak = QStringLiteral("Описание не может содержать перевод строки.");
+const QString DescriptionCharacters =
     QStringLiteral("Описание содержит знаки, которые нельзя сохранить в файле настроек.");
 
 bool hasLineBreak(const QString& text)
@@ -30,7 +30,7 @@ bool hasLineBreak(const QString& text)
 
 bool fitsTheFile(const QString& text)
 {
-    QStringEncoder encoder(kFileCodec);
+    QStringEncoder encoder(FileCodec);
     const QByteArray bytes = encoder.encode(text); // hasError() tells only after encoding
     Q_UNUSED(bytes);
     return !encoder.hasError();
@@ -53,12 +53,12 @@ QList<PhoneBook::Entry> PhoneBook::entries() const
 
 QString PhoneBook::displayText(const Entry& entry)
 {
-    return entry.number + kNumberEnd + entry.description + kDescriptionEnd;
+    return entry.number + NumberEnd + entry.description + DescriptionEnd;
 }
 
 QString PhoneBook::numberOf(const QString& displayText)
 {
-    const qsizetype end = displayText.indexOf(kNumberEnd);
+    const qsizetype end = displayText.indexOf(NumberEnd);
     return end < 0 ? displayText : displayText.left(end);
 }
 
@@ -91,23 +91,23 @@ void PhoneBook::remove(const QString& number)
 QString PhoneBook::refusal(const QString& number, const QString& description)
 {
     if (number.isEmpty())
-        return kEmptyNumber;
+        return EmptyNumber;
     if (hasLineBreak(number))
-        return kNumberLineBreak;
+        return NumberLineBreak;
     // The file's key form trims the key, and the list cuts the number at " (".
     if (number != number.trimmed())
-        return kBlanksAround;
+        return BlanksAround;
     if (number.contains(u'='))
-        return kEqualsSign;
-    if (number.contains(kNumberEnd))
-        return kParenthesis;
+        return EqualsSign;
+    if (number.contains(NumberEnd))
+        return Parenthesis;
     if (number.startsWith(u'[') || number.startsWith(u';'))
-        return kSectionOrComment;
+        return SectionOrComment;
     if (!fitsTheFile(number))
-        return kNumberCharacters;
+        return NumberCharacters;
     if (hasLineBreak(description))
-        return kDescriptionLineBreak;
+        return DescriptionLineBreak;
     if (!fitsTheFile(description))
-        return kDescriptionCharacters;
+        return DescriptionCharacters;
     return {};
 }

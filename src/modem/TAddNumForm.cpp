@@ -15,8 +15,8 @@
 
 namespace {
 
-constexpr int kFieldWidth = 170;
-const QString kRefusalCaption = QStringLiteral("Внимание");
+constexpr int FieldWidth = 170;
+const QString RefusalCaption = QStringLiteral("Внимание");
 
 template <typename W>
 W* named(W* widget, const char* name)
@@ -40,8 +40,8 @@ TAddNumForm::TAddNumForm(QWidget* mainWindow)
     E_Num = named(new QLineEdit(this), "E_Num");
     Label2 = named(new QLabel(QStringLiteral("Краткое описание:"), this), "Label2");
     E_Description = named(new QLineEdit(this), "E_Description");
-    E_Num->setFixedWidth(kFieldWidth);
-    E_Description->setFixedWidth(kFieldWidth);
+    E_Num->setFixedWidth(FieldWidth);
+    E_Description->setFixedWidth(FieldWidth);
     Label1->setBuddy(E_Num);
     Label2->setBuddy(E_Description);
 
@@ -107,7 +107,7 @@ void TAddNumForm::FB_AddClick()
 {
     const QString refusal = PhoneBook::refusal(E_Num->text(), E_Description->text());
     if (!refusal.isEmpty()) {
-        MessageBox::show(this, refusal, MessageBox::Icon::Warning, kRefusalCaption);
+        MessageBox::show(this, refusal, MessageBox::Icon::Warning, RefusalCaption);
         const bool numberAtFault = !PhoneBook::refusal(E_Num->text(), QString()).isEmpty();
         (numberAtFault ? E_Num : E_Description)->setFocus();
         return;

@@ -24,12 +24,12 @@
 
 namespace {
 
-constexpr int kSmallButtonSize = 21;
-constexpr int kPhoneListWidth = 260;
-constexpr int kPhoneListMinimumCharacters = 24;
-const QString kDeleteQuestion = QStringLiteral("Удалить номер: ");
-const QString kDeleteQuestionEnd = QStringLiteral("?     ");
-const QString kDeleteCaption = QStringLiteral("Внимание");
+constexpr int SmallButtonSize = 21;
+constexpr int PhoneListWidth = 260;
+constexpr int PhoneListMinimumCharacters = 24;
+const QString DeleteQuestion = QStringLiteral("Удалить номер: ");
+const QString DeleteQuestionEnd = QStringLiteral("?     ");
+const QString DeleteCaption = QStringLiteral("Внимание");
 
 template <typename W>
 W* named(W* widget, const char* name)
@@ -48,7 +48,7 @@ QPushButton* makeButton(QWidget* parent, const char* name, const QString& captio
 QPushButton* makeSmallBoldButton(QWidget* parent, const char* name, const QString& caption)
 {
     QPushButton* button = makeButton(parent, name, caption);
-    button->setFixedSize(kSmallButtonSize, kSmallButtonSize);
+    button->setFixedSize(SmallButtonSize, SmallButtonSize);
     button->setFont(AppFont::verdana(AppFont::NormalPixelSize, true));
     return button;
 }
@@ -83,10 +83,10 @@ void TModemForm::createControls()
     FB_DelNum = makeSmallBoldButton(this, "FB_DelNum", QStringLiteral("-"));
     FCB_PhoneNums = named(new QComboBox(this), "FCB_PhoneNums");
     FCB_PhoneNums->setEditable(false);
-    FCB_PhoneNums->setFixedWidth(kPhoneListWidth);
+    FCB_PhoneNums->setFixedWidth(PhoneListWidth);
     // Long entries must not widen a fixed-size window.
     FCB_PhoneNums->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    FCB_PhoneNums->setMinimumContentsLength(kPhoneListMinimumCharacters);
+    FCB_PhoneNums->setMinimumContentsLength(PhoneListMinimumCharacters);
     Label1->setBuddy(FCB_PhoneNums);
 
     FlatGroupBox1 = named(new QGroupBox(QStringLiteral("Тип набора"), this), "FlatGroupBox1");
@@ -212,7 +212,7 @@ void TModemForm::FB_DelNumClick()
     if (FCB_PhoneNums->currentIndex() < 0)
         return;
     const QString entry = FCB_PhoneNums->currentText();
-    if (!MessageBox::ask(this, kDeleteQuestion + entry + kDeleteQuestionEnd, kDeleteCaption))
+    if (!MessageBox::ask(this, DeleteQuestion + entry + DeleteQuestionEnd, DeleteCaption))
         return;
     m_phoneBook.remove(PhoneBook::numberOf(entry));
     FillPhoneList();

@@ -14,22 +14,22 @@
 
 namespace {
 
-const QString kFileOpenError = QStringLiteral("Ошибка при открытии файла ");
-const QString kPortError = QStringLiteral("Ошибка инициализации COM порта.");
-const QString kLinkError = QStringLiteral(
+const QString FileOpenError = QStringLiteral("Ошибка при открытии файла ");
+const QString PortError = QStringLiteral("Ошибка инициализации COM порта.");
+const QString LinkError = QStringLiteral(
     "Ошибка связи, при чтении данных.\rПроверьте правильность выбора COM порта и сетевого адреса.");
-const QString kShortedCable = QStringLiteral("\r\rВозможно замкнуты линии RxD и TxD в соеденительном кабеле.");
-const QString kSuccess = QStringLiteral("Чтение статистики успешно завершено.");
-const QString kSearching = QStringLiteral("Поиск прибора");
-const QString kReadingSettings = QStringLiteral("Чтение настроек: ");
-const QString kReadingStatistics = QStringLiteral("Чтение статистики");
-const QString kNumberSign = QStringLiteral("№");
+const QString ShortedCable = QStringLiteral("\r\rВозможно замкнуты линии RxD и TxD в соеденительном кабеле.");
+const QString Success = QStringLiteral("Чтение статистики успешно завершено.");
+const QString Searching = QStringLiteral("Поиск прибора");
+const QString ReadingSettings = QStringLiteral("Чтение настроек: ");
+const QString ReadingStatistics = QStringLiteral("Чтение статистики");
+const QString NumberSign = QStringLiteral("№");
 // Short enough for the status panel's one line.
-const QString kSkippedBlocks = QStringLiteral("Пропущено: ");
-const QString kNoReference = QStringLiteral("Нет полного файла");
+const QString SkippedBlocks = QStringLiteral("Пропущено: ");
+const QString NoReference = QStringLiteral("Нет полного файла");
 
 // Two entries per slot at most, below the header row.
-constexpr int kReadRowCount = 1 + 2 * Archive::SlotCount;
+constexpr int ReadRowCount = 1 + 2 * Archive::SlotCount;
 
 } // namespace
 
@@ -70,7 +70,7 @@ bool StatisticsRead::loadDumpFile()
     if (path.isEmpty())
         return false;
     if (!DumpFile::load(path, m_image)) {
-        m_host.showMessage(kFileOpenError + QDir::toNativeSeparators(path));
+        m_host.showMessage(FileOpenError + QDir::toNativeSeparators(path));
         return false;
     }
     return true;
@@ -81,7 +81,7 @@ bool StatisticsRead::openLinkAndAskInterval()
     Tmcf& link = m_host.link();
     link.OpenPort(std::uint8_t(m_host.comPortNumber()), BaudRate);
     if (link.LastError() != LinkOk) {
-        m_host.showMessage(link.openFailure().appendTo(kPortError));
+        m_host.showMessage(link.openFailure().appendTo(PortError));
         link.ClosePort();
         return false;
     }
@@ -102,8 +102,8 @@ void StatisticsRead::prepareTable()
     m_host.setProgressMaximum(Archive::SlotCount);
     m_entryCount = 0;
     m_host.setEntryCount(0);
-    m_host.table().setTableRowCount(kReadRowCount);
-    m_host.setStatusText(kSearching);
+    m_host.table().setTableRowCount(ReadRowCount);
+    m_host.setStatusText(Searching);
     m_host.setPanelVisible(true);
     m_host.processEvents();
 }
@@ -113,7 +113,7 @@ bool StatisticsRead::readConfiguration()
     int block = 0;
     const auto progress = [&](int percent) {
         if (block++ % ConfigBlocksPerProgressStep == 0) {
-            m_host.setStatusText(kReadingSettings + QString::number(percent) + QLatin1Char('%'));
+            m_host.setStatusText(ReadingSettings + QString::number(percent) + QLatin1Char('%'));
             m_host.processEvents();
         }
         return true;
@@ -125,10 +125,10 @@ bool StatisticsRead::readConfiguration()
 
 void StatisticsRead::identifyController()
 {
-    m_host.setDeviceLabel(kNumberSign + m_image.deviceNumber());
+    m_host.setDeviceLabel(NumberSign + m_image.deviceNumber());
     m_circuitKinds[0] = m_image.circuitKind(1);
     m_circuitKinds[1] = m_image.circuitKind(2);
-    m_host.setStatusText(kReadingStatistics);
+    m_host.setStatusText(ReadingStatistics);
     m_host.setCircuitTitle(1, EntryRow::baseCircuitTitle(1));
     m_host.setCircuitTitle(2, EntryRow::baseCircuitTitle(2));
 }
@@ -154,9 +154,9 @@ void StatisticsRead::readArchive()
 void StatisticsRead::findReference()
 {
     m_skippedBlocks = 0;
-    m_reference = ReferenceDump::findNewest(m_host.referenceDumpFolder(), kNumberSign + m_image.deviceNumber(), m_image);
+    m_reference = ReferenceDump::findNewest(m_host.referenceDumpFolder(), NumberSign + m_image.deviceNumber(), m_image);
     if (!m_reference)
-        m_host.showQuickReadNote(kNoReference);
+        m_host.showQuickReadNote(NoReference);
 }
 
 bool StatisticsRead::fetchSlot(int slot, ArchiveSlot& bytes)
@@ -197,7 +197,7 @@ bool StatisticsRead::fetchSlotAgainstReference(int slot, ArchiveSlot& bytes)
         return get(1) && get(3);
     take(1);
     take(3);
-    m_host.showQuickReadNote(kSkippedBlocks + QString::number(m_skippedBlocks));
+    m_host.showQuickReadNote(SkippedBlocks + QString::number(m_skippedBlocks));
     return true;
 }
 
@@ -268,11 +268,11 @@ void StatisticsRead::finish()
     Tmcf& link = m_host.link();
     const int code = m_fileMode ? LinkOk : link.LastError();
     if (code != LinkOk) {
-        m_host.showMessage(code == LinkBadReplyCode ? kLinkError + kShortedCable : kLinkError);
+        m_host.showMessage(code == LinkBadReplyCode ? LinkError + ShortedCable : LinkError);
     } else {
         const bool stopped = m_host.stopRequested();
         if (!stopped)
-            m_host.showMessage(kSuccess);
+            m_host.showMessage(Success);
         if (!m_fileMode && m_interval.wholeArchive)
             saveDump(stopped ? DumpFile::Content::Partial : DumpFile::Content::Whole);
     }

@@ -30,27 +30,27 @@
 
 namespace {
 
-const QString kWindowTitle = QStringLiteral("График статистики");
-const QString kCircuitLabel = QStringLiteral("Контур:");
-const QString kMeasured = QStringLiteral("Измеренные:");
-const QString kCalculated = QStringLiteral("Расчётные:");
-const QString kResetZoom = QStringLiteral("Сбросить масштаб");
-const QString kSave = QStringLiteral("Сохранить...");
-const QString kSaveCaption = QStringLiteral("Сохранить график");
-const QString kPngFilter = QStringLiteral("Рисунок PNG (*.png)");
-const QString kSvgFilter = QStringLiteral("Рисунок SVG (*.svg)");
-const QString kPngSuffix = QStringLiteral("png");
-const QString kSvgSuffix = QStringLiteral("svg");
-const QString kDefaultImageName = QStringLiteral("График.png");
-const QString kTimeAxisTitle = QStringLiteral("Дата и время");
-const QString kValueAxisTitle = QStringLiteral("°C");
-const QString kLongSpanFormat = QStringLiteral("dd.MM.yy");
-const QString kShortSpanFormat = QStringLiteral("dd.MM hh:mm");
-const QString kToolTipTimeFormat = QStringLiteral("dd.MM.yyyy hh:mm");
-const QString kNoEntries = QStringLiteral("Нет записей с датой");
-const QString kEntries = QStringLiteral("Записей на графике: %1");
-const QString kUndated = QStringLiteral(", без даты (не показаны): %1");
-const QString kImageNotRendered = QStringLiteral("рисунок не удалось построить");
+const QString WindowTitle = QStringLiteral("График статистики");
+const QString CircuitLabel = QStringLiteral("Контур:");
+const QString Measured = QStringLiteral("Измеренные:");
+const QString Calculated = QStringLiteral("Расчётные:");
+const QString ResetZoom = QStringLiteral("Сбросить масштаб");
+const QString Save = QStringLiteral("Сохранить...");
+const QString SaveCaption = QStringLiteral("Сохранить график");
+const QString PngFilter = QStringLiteral("Рисунок PNG (*.png)");
+const QString SvgFilter = QStringLiteral("Рисунок SVG (*.svg)");
+const QString PngSuffix = QStringLiteral("png");
+const QString SvgSuffix = QStringLiteral("svg");
+const QString DefaultImageName = QStringLiteral("График.png");
+const QString TimeAxisTitle = QStringLiteral("Дата и время");
+const QString ValueAxisTitle = QStringLiteral("°C");
+const QString LongSpanFormat = QStringLiteral("dd.MM.yy");
+const QString ShortSpanFormat = QStringLiteral("dd.MM hh:mm");
+const QString ToolTipTimeFormat = QStringLiteral("dd.MM.yyyy hh:mm");
+const QString NoEntries = QStringLiteral("Нет записей с датой");
+const QString Entries = QStringLiteral("Записей на графике: %1");
+const QString Undated = QStringLiteral(", без даты (не показаны): %1");
+const QString ImageNotRendered = QStringLiteral("рисунок не удалось построить");
 
 // Object names of the value check boxes, in the order Tд1..Tд4, Tнор, Tср, Tкм.
 constexpr const char* ValueBoxNames[ArchivePlot::ValuesPerCircuit] = {
@@ -96,7 +96,7 @@ ArchivePlotWindow::ArchivePlotWindow(const StatsTableModel& table, TitleSource t
     , m_titles(std::move(titles))
 {
     setObjectName(QStringLiteral("ArchivePlotWindow"));
-    setWindowTitle(kWindowTitle);
+    setWindowTitle(WindowTitle);
     resize(InitialWidth, InitialHeight);
 
     createChart();
@@ -135,11 +135,11 @@ void ArchivePlotWindow::createChart()
     m_chart = new QChart;
     m_chart->legend()->setAlignment(Qt::AlignBottom);
     m_timeAxis = new QDateTimeAxis;
-    m_timeAxis->setTitleText(kTimeAxisTitle);
+    m_timeAxis->setTitleText(TimeAxisTitle);
     m_timeAxis->setTickCount(TimeTickCount);
-    m_timeAxis->setFormat(kLongSpanFormat);
+    m_timeAxis->setFormat(LongSpanFormat);
     m_valueAxis = new QValueAxis;
-    m_valueAxis->setTitleText(kValueAxisTitle);
+    m_valueAxis->setTitleText(ValueAxisTitle);
     m_valueAxis->setLabelFormat(QStringLiteral("%d"));
     m_chart->addAxis(m_timeAxis, Qt::AlignBottom);
     m_chart->addAxis(m_valueAxis, Qt::AlignLeft);
@@ -173,7 +173,7 @@ void ArchivePlotWindow::createControls()
 {
     // The circuit and the buttons above, the values to show below them.
     auto* top = new QHBoxLayout;
-    auto* circuitLabel = named(new QLabel(kCircuitLabel, this), "L_Circuit");
+    auto* circuitLabel = named(new QLabel(CircuitLabel, this), "L_Circuit");
     CB_Circuit = named(new QComboBox(this), "CB_Circuit");
     CB_Circuit->addItems({QString(), QString()});
     // Wide enough for the longest title, "Контур 2 - МАГИСТРАЛЬ", before any is known.
@@ -183,8 +183,8 @@ void ArchivePlotWindow::createControls()
     top->addWidget(circuitLabel);
     top->addWidget(CB_Circuit);
     top->addStretch();
-    FB_ResetZoom = named(new QPushButton(kResetZoom, this), "FB_ResetZoom");
-    FB_SavePlot = named(new QPushButton(kSave, this), "FB_SavePlot");
+    FB_ResetZoom = named(new QPushButton(ResetZoom, this), "FB_ResetZoom");
+    FB_SavePlot = named(new QPushButton(Save, this), "FB_SavePlot");
     for (QPushButton* button : {FB_ResetZoom, FB_SavePlot}) {
         button->setAutoDefault(false);
         top->addWidget(button);
@@ -195,7 +195,7 @@ void ArchivePlotWindow::createControls()
         if (value == MeasuredValueCount)
             values->addSpacing(SwatchSize);
         if (value == 0 || value == MeasuredValueCount)
-            values->addWidget(new QLabel(value == 0 ? kMeasured : kCalculated, this));
+            values->addWidget(new QLabel(value == 0 ? Measured : Calculated, this));
         auto* box = named(new QCheckBox(ArchivePlot::valueName(value), this), ValueBoxNames[value]);
         box->setIcon(swatch(valueColor(value)));
         box->setChecked(true);
@@ -263,9 +263,9 @@ void ArchivePlotWindow::updateTitles()
 
 void ArchivePlotWindow::updateInfo()
 {
-    QString text = m_plot.isEmpty() ? kNoEntries : kEntries.arg(m_plot.entryCount());
+    QString text = m_plot.isEmpty() ? NoEntries : Entries.arg(m_plot.entryCount());
     if (m_plot.undatedRowCount() > 0)
-        text += kUndated.arg(m_plot.undatedRowCount());
+        text += Undated.arg(m_plot.undatedRowCount());
     L_PlotInfo->setText(text);
 }
 
@@ -332,7 +332,7 @@ void ArchivePlotWindow::fitValueAxis()
 void ArchivePlotWindow::updateTimeFormat()
 {
     const qint64 span = m_timeAxis->max().toMSecsSinceEpoch() - m_timeAxis->min().toMSecsSinceEpoch();
-    m_timeAxis->setFormat(span >= LongSpanMs ? kLongSpanFormat : kShortSpanFormat);
+    m_timeAxis->setFormat(span >= LongSpanMs ? LongSpanFormat : ShortSpanFormat);
 }
 
 void ArchivePlotWindow::zoomTime(const QPointF& position, double steps)
@@ -360,7 +360,7 @@ QString ArchivePlotWindow::toolTipAt(const QPointF& position) const
     const std::optional<PlotLinesItem::Hit> hit = m_lines->pointNear(position, PointerReach);
     if (!hit)
         return {};
-    return timeOf(qint64(std::llround(hit->value.x()))).toString(kToolTipTimeFormat) + QLatin1Char('\n')
+    return timeOf(qint64(std::llround(hit->value.x()))).toString(ToolTipTimeFormat) + QLatin1Char('\n')
          + m_shownTitles[std::size_t(circuit() - 1)] + QLatin1Char(' ') + ArchivePlot::valueName(hit->line)
          + QStringLiteral(": ") + QString::number(std::lround(hit->value.y()));
 }
@@ -380,7 +380,7 @@ bool ArchivePlotWindow::saveImage(const QString& path, QString* errorText) const
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     bool rendered = true;
-    if (QFileInfo(path).suffix().compare(kSvgSuffix, Qt::CaseInsensitive) == 0) {
+    if (QFileInfo(path).suffix().compare(SvgSuffix, Qt::CaseInsensitive) == 0) {
         const QSize size = ChartView->viewport()->size();
         QSvgGenerator svg;
         svg.setOutputDevice(&buffer);
@@ -391,10 +391,10 @@ bool ArchivePlotWindow::saveImage(const QString& path, QString* errorText) const
         QPainter painter(&svg);
         ChartView->render(&painter);
     } else {
-        QImageWriter writer(&buffer, kPngSuffix.toLatin1());
+        QImageWriter writer(&buffer, PngSuffix.toLatin1());
         rendered = writer.write(ChartView->grab().toImage());
     }
-    QString reason = rendered ? QString() : kImageNotRendered;
+    QString reason = rendered ? QString() : ImageNotRendered;
     if (rendered && AtomicFile::write(path, bytes, &reason))
         return true;
     if (errorText)
@@ -404,15 +404,15 @@ bool ArchivePlotWindow::saveImage(const QString& path, QString* errorText) const
 
 void ArchivePlotWindow::FB_SavePlotClick()
 {
-    QFileDialog dialog(this, kSaveCaption, m_saveFolder.isEmpty() ? QDir::homePath() : m_saveFolder);
+    QFileDialog dialog(this, SaveCaption, m_saveFolder.isEmpty() ? QDir::homePath() : m_saveFolder);
     dialog.setObjectName(QStringLiteral("PlotSaveDialog"));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setNameFilters({kPngFilter, kSvgFilter});
-    dialog.setDefaultSuffix(kPngSuffix);
-    dialog.selectFile(kDefaultImageName);
+    dialog.setNameFilters({PngFilter, SvgFilter});
+    dialog.setDefaultSuffix(PngSuffix);
+    dialog.selectFile(DefaultImageName);
     connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString& filter) {
-        dialog.setDefaultSuffix(filter == kSvgFilter ? kSvgSuffix : kPngSuffix);
+        dialog.setDefaultSuffix(filter == SvgFilter ? SvgSuffix : PngSuffix);
     });
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;

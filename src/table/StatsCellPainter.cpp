@@ -20,7 +20,7 @@ struct LaidOutText
     int width = 0;
 };
 
-constexpr int kMaxCachedTexts = 8192;
+constexpr int MaxCachedTexts = 8192;
 
 const QFont& cellFont()
 {
@@ -34,7 +34,7 @@ const LaidOutText& laidOut(const QString& text)
     auto it = cache.find(text);
     if (it != cache.end())
         return *it;
-    if (cache.size() >= kMaxCachedTexts)
+    if (cache.size() >= MaxCachedTexts)
         cache.clear();
     LaidOutText entry;
     entry.text.setText(text);

@@ -9,7 +9,7 @@
 namespace {
 
 // Ten digits cover every 32-bit value; anything longer cannot be a value here.
-const QRegularExpression kIntegerText(QStringLiteral("^-?\\d{0,10}$"));
+const QRegularExpression IntegerText(QStringLiteral("^-?\\d{0,10}$"));
 
 bool parseInteger(const QString& text, qint64* value)
 {
@@ -62,7 +62,7 @@ void IntSpinBox::stepBy(int steps)
 
 QValidator::State IntSpinBox::validate(QString& input, int&) const
 {
-    return kIntegerText.match(input).hasMatch() ? QValidator::Acceptable : QValidator::Invalid;
+    return IntegerText.match(input).hasMatch() ? QValidator::Acceptable : QValidator::Invalid;
 }
 
 void IntSpinBox::fixup(QString& input) const

@@ -3,7 +3,7 @@
 #include <QPainter>
 
 namespace {
-const QColor kBarColour(0, 0, 128);
+const QColor BarColour(0, 0, 128);
 }
 
 ProgressGauge::ProgressGauge(QWidget* parent)
@@ -21,7 +21,7 @@ void ProgressGauge::paintEvent(QPaintEvent*)
     const qint64 span = qint64(maximum()) - minimum();
     if (span > 0 && value() > minimum()) {
         const int filled = int(qint64(inside.width()) * (value() - minimum()) / span);
-        painter.fillRect(QRect(inside.left(), inside.top(), filled, inside.height()), kBarColour);
+        painter.fillRect(QRect(inside.left(), inside.top(), filled, inside.height()), BarColour);
     }
     painter.setPen(Qt::black);
     painter.drawRect(rect().adjusted(0, 0, -1, -1));
