@@ -23,10 +23,10 @@
 
 namespace {
 
-constexpr int kBaud = 115200;
-constexpr int kExchanges = 96 + 4 * 1920;
-constexpr int kBytesPerExchange = 28;
-constexpr int kBitsPerByte = 10;
+constexpr int Baud = 115200;
+constexpr int Exchanges = 96 + 4 * 1920;
+constexpr int BytesPerExchange = 28;
+constexpr int BitsPerByte = 10;
 
 // Answers the next modal window (the interval dialog or the file dialog).
 void answerNextModal(const std::function<void(QWidget*)>& answer)
@@ -95,12 +95,12 @@ double fileRead(const QString& programDir, const QByteArray& image)
 // Every slot in the double form with both halves valid: 3840 entries, a full table.
 QByteArray fullTableImage(QByteArray image)
 {
-    constexpr int kSlotCount = 1920, kSlotSize = 32, kHalf = 16, kFirstSlot = 4096;
+    constexpr int SlotCount = 1920, SlotSize = 32, Half = 16, FirstSlot = 4096;
     auto bcd = [](int v) { return char(((v / 10) << 4) | (v % 10)); };
-    for (int i = 0; i < kSlotCount; ++i) {
+    for (int i = 0; i < SlotCount; ++i) {
         for (int half = 0; half < 2; ++half) {
             const int entry = 2 * i + half;
-            char* h = image.data() + kFirstSlot + i * kSlotSize + half * kHalf;
+            char* h = image.data() + FirstSlot + i * SlotSize + half * Half;
             h[0] = bcd(entry % 2 * 30);
             h[1] = bcd(entry / 2 % 24);
             h[2] = 0;
@@ -138,13 +138,13 @@ int main(int argc, char** argv)
                 file * 1e3);
 
     const double unpaced = liveRead(programDir, image, 0);
-    std::printf("live read, unpaced line: %d exchanges in %.2f s (%.0f us per exchange)\n", kExchanges, unpaced,
-                unpaced * 1e6 / kExchanges);
+    std::printf("live read, unpaced line: %d exchanges in %.2f s (%.0f us per exchange)\n", Exchanges, unpaced,
+                unpaced * 1e6 / Exchanges);
 
-    const double lineTime = double(kExchanges) * kBytesPerExchange * kBitsPerByte / kBaud;
+    const double lineTime = double(Exchanges) * BytesPerExchange * BitsPerByte / Baud;
     const auto pacedRead = [&](const char* condition) {
-        const double paced = liveRead(programDir, image, kBaud);
-        std::printf("live read, line paced at %d baud, %s: %.2f s, line time %.2f s\n", kBaud, condition, paced,
+        const double paced = liveRead(programDir, image, Baud);
+        std::printf("live read, line paced at %d baud, %s: %.2f s, line time %.2f s\n", Baud, condition, paced,
                     lineTime);
         std::printf("ratio to line time: %.2f (target 1.05 or less)\n", paced / lineTime);
     };

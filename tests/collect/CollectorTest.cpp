@@ -40,9 +40,9 @@ namespace {
 
 constexpr int RunTimeoutMs = 120000;
 constexpr int ConfigBlocks = 96;
-const QString kLinkError =
+const QString LinkError =
     "Ошибка связи, при чтении данных.\nПроверьте правильность выбора COM порта и сетевого адреса.";
-const QString kShorted = "\n\nВозможно замкнуты линии RxD и TxD в соеденительном кабеле.";
+const QString Shorted = "\n\nВозможно замкнуты линии RxD и TxD в соеденительном кабеле.";
 
 struct Outcome
 {
@@ -238,11 +238,11 @@ TEST_F(CollectorTest, FailuresEndWithTheirCodeAndMessageAndLeaveNothing)
         {"port missing", {}, QStringList{"--port", "COM7", "--bus", "0"} + out, CollectExitCode::PortError,
          {"Ошибка инициализации COM порта.", "COM7"}},
         {"shorted cable", shorted, QStringList{"--port", "COM1", "--bus", "0", "--csv"} + out,
-         CollectExitCode::LinkErrorBase + LinkBadReplyCode, {kLinkError + kShorted, "Код ошибки связи: 10"}},
+         CollectExitCode::LinkErrorBase + LinkBadReplyCode, {LinkError + Shorted, "Код ошибки связи: 10"}},
         // The command line's timeouts win over Settings.ini's generous ones.
         {"line dead from slot 100", deadAtSlot100,
          QStringList{"--port", "COM1", "--bus", "0", "--repeat", "1", "--byte-timeout", "20"} + out,
-         CollectExitCode::LinkErrorBase + LinkNoReply, {kLinkError + "\n", "Код ошибки связи: 3"}},
+         CollectExitCode::LinkErrorBase + LinkNoReply, {LinkError + "\n", "Код ошибки связи: 3"}},
         {"output folder impossible", {}, {"--port", "COM1", "--bus", "0", "--out", dir.filePath("file-in-the-way/out")},
          CollectExitCode::OutputError, {dir.filePath("file-in-the-way/out")}},
     };

@@ -18,10 +18,10 @@
 
 namespace {
 
-constexpr int kPoints = 53;
+constexpr int Points = 53;
 // Series positions: 0 is -34 °C outdoors (byte 52), 52 is +18 °C (byte 0).
-constexpr int kColdest = 0;
-constexpr int kWarmest = 52;
+constexpr int Coldest = 0;
+constexpr int Warmest = 52;
 
 class GraficFormTest : public ::testing::Test
 {
@@ -61,7 +61,7 @@ protected:
         QTest::keyClick(form.FSE_Value, Qt::Key_Return);
     }
 
-    std::array<std::uint8_t, kPoints> curve;
+    std::array<std::uint8_t, Points> curve;
     QWidget mainWindow;
     TGraficForm form {&mainWindow};
 };
@@ -73,11 +73,11 @@ TEST_F(GraficFormTest, PointsRunFromColdToWarmWithBytesPlusEighteen)
     curve[23] = 42;
     curve[1] = 255;
     showWindow();
-    ASSERT_EQ(form.Series1->count(), kPoints);
-    for (int v = 0; v < kPoints; ++v)
+    ASSERT_EQ(form.Series1->count(), Points);
+    for (int v = 0; v < Points; ++v)
         EXPECT_EQ(form.Series1->at(v).x(), -34 + v) << v;
-    EXPECT_EQ(shownValue(kWarmest), 18);  // byte 0 at +18 °C
-    EXPECT_EQ(shownValue(kColdest), 91);  // byte 52 at -34 °C
+    EXPECT_EQ(shownValue(Warmest), 18);  // byte 0 at +18 °C
+    EXPECT_EQ(shownValue(Coldest), 91);  // byte 52 at -34 °C
     EXPECT_EQ(form.Series1->at(29), QPointF(-5, 60));
     EXPECT_EQ(shownValue(51), 273);
 }
@@ -85,24 +85,24 @@ TEST_F(GraficFormTest, PointsRunFromColdToWarmWithBytesPlusEighteen)
 TEST_F(GraficFormTest, DoubleClickOpensTheBoxAndEnterStoresTheValue)
 {
     showWindow();
-    const QPoint leftmost = pointPos(kWarmest);
-    EXPECT_LT(leftmost.x(), pointPos(kColdest).x()); // +18 °C is at the left
+    const QPoint leftmost = pointPos(Warmest);
+    EXPECT_LT(leftmost.x(), pointPos(Coldest).x()); // +18 °C is at the left
 
     doubleClick(leftmost);
     ASSERT_TRUE(form.FSE_Value->isVisible());
     EXPECT_TRUE(form.FSE_Value->hasFocus());
     EXPECT_EQ(form.FSE_Value->value(), 50);
-    EXPECT_EQ(form.SelectedPoint, kWarmest);
+    EXPECT_EQ(form.SelectedPoint, Warmest);
     EXPECT_EQ(form.FSE_Value->geometry().bottom() + 1 + TGraficForm::ValueBoxGap, leftmost.y());
     EXPECT_EQ(form.FSE_Value->geometry().left(), leftmost.x() - form.FSE_Value->width() / 2);
 
     enterValue("60");
     EXPECT_FALSE(form.FSE_Value->isVisible());
     EXPECT_EQ(curve[0], 42);
-    EXPECT_EQ(shownValue(kWarmest), 60);
+    EXPECT_EQ(shownValue(Warmest), 60);
 
     struct Case { int position; QString typed; int byteIndex; int stored; };
-    const Case cases[] = {{kColdest, "95", 52, 73}, {10, "10", 42, 0}, {20, "", 32, 0}, {30, "18", 22, 0}};
+    const Case cases[] = {{Coldest, "95", 52, 73}, {10, "10", 42, 0}, {20, "", 32, 0}, {30, "18", 22, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed.toStdString());
         doubleClick(pointPos(c.position));
@@ -156,23 +156,23 @@ TEST_F(GraficFormTest, CtrlDoubleClickSmoothsAnInnerPointOnly)
     const Case cases[] = {
         {20, 50, 51, 50},
         {21, 51, 52, 52},
-        {kColdest, 0, 70, -1},  // an end point keeps its value
-        {kWarmest, 70, 0, -1},
+        {Coldest, 0, 70, -1},  // an end point keeps its value
+        {Warmest, 70, 0, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.position);
         curve.fill(40); // 58 °C
         if (c.position > 0)
-            curve[std::size_t(kPoints - c.position)] = std::uint8_t(c.before - 18);
-        if (c.position < kPoints - 1)
-            curve[std::size_t(kPoints - 2 - c.position)] = std::uint8_t(c.after - 18);
+            curve[std::size_t(Points - c.position)] = std::uint8_t(c.before - 18);
+        if (c.position < Points - 1)
+            curve[std::size_t(Points - 2 - c.position)] = std::uint8_t(c.after - 18);
         const auto before = curve;
         showWindow();
         doubleClick(pointPos(c.position), Qt::ControlModifier);
         EXPECT_FALSE(form.FSE_Value->isVisible());
         auto expected = before;
         if (c.expected > 0)
-            expected[std::size_t(kPoints - 1 - c.position)] = std::uint8_t(c.expected - 18);
+            expected[std::size_t(Points - 1 - c.position)] = std::uint8_t(c.expected - 18);
         EXPECT_EQ(curve, expected);
         EXPECT_EQ(shownValue(c.position), c.expected > 0 ? c.expected : 58);
         form.hide();
@@ -264,15 +264,15 @@ TEST_F(GraficFormTest, ModalShowingFromTheSettingsWindowsPointOfView)
     block[64] = 10;
     int shownWarmest = 0;
     ModalDriver::whenModal([&](QWidget*) {
-        shownWarmest = shownValue(kWarmest);
+        shownWarmest = shownValue(Warmest);
         form.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
         ASSERT_TRUE(waitFor([&] { return form.Chart->plotArea().width() > 100; }));
-        doubleClick(pointPos(kWarmest));
+        doubleClick(pointPos(Warmest));
         enterValue("75");
         form.close();
     });
-    form.EditCurve(std::span(block).subspan(64, kPoints));
+    form.EditCurve(std::span(block).subspan(64, Points));
     EXPECT_EQ(shownWarmest, 28);
     EXPECT_EQ(block[64], 57);
     EXPECT_EQ(std::count(block.begin(), block.end(), 0), 767);

@@ -34,12 +34,12 @@
 
 namespace {
 
-const QString kNotLoadedStatus = "Настройки не загружены";
-const QString kWriteError = "Ошибка при записи данных";
-const QString kNotLoaded = "Ошибка: Конфигурация не загружена.\rНажмите кнопку \"Прочитать настройки ЗУЛАН\".";
-const QString kModelMismatch = "Ошибка: Нессответствие числа контуров.\rПроверьте соответствие модификайии прибора.";
+const QString NotLoadedStatus = "Настройки не загружены";
+const QString WriteError = "Ошибка при записи данных";
+const QString NotLoaded = "Ошибка: Конфигурация не загружена.\rНажмите кнопку \"Прочитать настройки ЗУЛАН\".";
+const QString ModelMismatch = "Ошибка: Нессответствие числа контуров.\rПроверьте соответствие модификайии прибора.";
 
-constexpr int kConfig = MemoryImage::ConfigOffset;
+constexpr int Config = MemoryImage::ConfigOffset;
 
 QList<std::uint16_t> addresses(const QList<RequestLogEntry>& log, char command)
 {
@@ -116,7 +116,7 @@ protected:
         emit list(name)->activated(index);
     }
 
-    QByteArray controllerConfig() const { return controller->image().mid(kConfig, ConfigBlock::Size); }
+    QByteArray controllerConfig() const { return controller->image().mid(Config, ConfigBlock::Size); }
     QStringList backups() const { return QDir(dir.filePath("Data")).entryList({"*-settings*.zls"}, QDir::Files, QDir::Name); }
     bool portOpen() const { return windows->MainForm->link().isPortOpen(); }
 
@@ -167,7 +167,7 @@ TEST_F(OptionsFormTest, OpensFromTheMainMenuWithNothingLoaded)
         EXPECT_EQ(modal, form);
         EXPECT_EQ(form->windowTitle(), "Настройка ЗУЛАН");
         EXPECT_EQ(form->width(), TOptionsForm::DesignedWidth);
-        EXPECT_EQ(form->L_Msg->text(), kNotLoadedStatus);
+        EXPECT_EQ(form->L_Msg->text(), NotLoadedStatus);
         EXPECT_FALSE(form->FGB_Kont1->isEnabled());
         EXPECT_FALSE(form->FGB_Kont2->isEnabled());
         EXPECT_EQ(form->FGB_Kont1->title(), "Контур 1 - Отсутствует");
@@ -253,7 +253,7 @@ TEST_F(OptionsFormTest, ReadFillsTheWindowByModification)
         EXPECT_EQ(controller->requestLog().size(), 96);
         EXPECT_EQ(form->Model, c.model);
         EXPECT_EQ(form->width(), c.width);
-        EXPECT_EQ(form->FCB_Interval->currentIndex(), int(image[kConfig + c.interval]));
+        EXPECT_EQ(form->FCB_Interval->currentIndex(), int(image[Config + c.interval]));
         EXPECT_EQ(form->L_Msg->text(), "");
         EXPECT_TRUE(form->FB_Read->isEnabled());
         EXPECT_FALSE(portOpen());
@@ -310,7 +310,7 @@ TEST_F(OptionsFormTest, ReadFailingAt400LeavesNothingLoaded)
 
     EXPECT_FALSE(form->Loaded);
     EXPECT_EQ(addresses(controller->requestLog(), 'R').last(), 400);
-    EXPECT_EQ(form->L_Msg->text(), kNotLoadedStatus);
+    EXPECT_EQ(form->L_Msg->text(), NotLoadedStatus);
     EXPECT_FALSE(form->FGB_Kont1->isEnabled() || form->FGB_Kont2->isEnabled());
     EXPECT_EQ(text("FGB_Kont1"), "Контур 1 - Отсутствует");
     EXPECT_TRUE(messages.texts().isEmpty());
@@ -319,7 +319,7 @@ TEST_F(OptionsFormTest, ReadFailingAt400LeavesNothingLoaded)
 
 TEST_F(OptionsFormTest, InvalidCircuitKindIsNotLoadedAndNotWritten)
 {
-    image[kConfig + 32] = 3;
+    image[Config + 32] = 3;
     startShown();
     form->FB_Read->click();
 
@@ -330,7 +330,7 @@ TEST_F(OptionsFormTest, InvalidCircuitKindIsNotLoadedAndNotWritten)
     EXPECT_EQ(text("FGB_Kont2"), "Контур 2 - Отсутствует");
 
     form->FlatButton1->click();
-    EXPECT_EQ(messages.texts(), QStringList {kNotLoaded});
+    EXPECT_EQ(messages.texts(), QStringList {NotLoaded});
     EXPECT_EQ(controller->requestLog().size(), 96);
 }
 
@@ -340,7 +340,7 @@ TEST_F(OptionsFormTest, ModificationChangedSinceTheRead)
     readFromController();
     form->FRB_Art2->setChecked(true);
     form->FlatButton1->click();
-    EXPECT_EQ(messages.texts(), QStringList {kModelMismatch});
+    EXPECT_EQ(messages.texts(), QStringList {ModelMismatch});
     EXPECT_EQ(controller->requestLog().size(), 96);
 
     // Opening the window again refills it from the same block as a two-circuit controller.
@@ -358,7 +358,7 @@ TEST_F(OptionsFormTest, WriteChangesExactlyTheEditedBytes)
 {
     startShown();
     readFromController();
-    QByteArray expected = image.mid(kConfig, ConfigBlock::Size);
+    QByteArray expected = image.mid(Config, ConfigBlock::Size);
     const auto expect = [&](int address, int value) { expected[address] = char(value); };
 
     choose("FCB_Interval", 2);                           expect(54, 2);
@@ -393,10 +393,10 @@ TEST_F(OptionsFormTest, WriteChangesExactlyTheEditedBytes)
     EXPECT_EQ(form->L_Msg->text(), "");
     EXPECT_TRUE(messages.texts().isEmpty());
     EXPECT_EQ(controllerConfig(), expected);
-    EXPECT_EQ(controllerConfig().mid(8, 24), image.mid(kConfig + 8, 24));
+    EXPECT_EQ(controllerConfig().mid(8, 24), image.mid(Config + 8, 24));
     // Nothing outside the configuration area moved either.
     QByteArray expectedImage = image;
-    expectedImage.replace(kConfig, ConfigBlock::Size, expected);
+    expectedImage.replace(Config, ConfigBlock::Size, expected);
     EXPECT_TRUE(controller->image() == expectedImage);
     EXPECT_EQ(addresses(controller->requestLog(), 'W'), blocksBelow(768));
     EXPECT_TRUE(form->Loaded);
@@ -416,11 +416,11 @@ TEST_F(OptionsFormTest, WriteChangesExactlyTheEditedBytes)
 // must not turn that into a made-up code (18, 8 or 255).
 TEST_F(OptionsFormTest, ListsWithoutASelectionKeepTheirBytes)
 {
-    image[kConfig + 32] = 2;  // circuit 1 mains
-    image[kConfig + 36] = 10; // "0°C"
-    image[kConfig + 47] = 5;  // hot water: outside 19..71
-    image[kConfig + 51] = 12; // no pump mode
-    image[kConfig + 54] = 9;  // no interval
+    image[Config + 32] = 2;  // circuit 1 mains
+    image[Config + 36] = 10; // "0°C"
+    image[Config + 47] = 5;  // hot water: outside 19..71
+    image[Config + 51] = 12; // no pump mode
+    image[Config + 54] = 9;  // no interval
     startShown();
     readFromController();
 
@@ -434,13 +434,13 @@ TEST_F(OptionsFormTest, ListsWithoutASelectionKeepTheirBytes)
     EXPECT_EQ(form->FCB_Interval->currentIndex(), -1);
 
     form->FlatButton1->click();
-    EXPECT_EQ(controllerConfig(), image.mid(kConfig, ConfigBlock::Size));
+    EXPECT_EQ(controllerConfig(), image.mid(Config, ConfigBlock::Size));
     EXPECT_EQ(addresses(controller->requestLog(), 'W').size(), 96);
 }
 
 TEST_F(OptionsFormTest, PumpModeShowsAndStoresItsParameters)
 {
-    image[kConfig + 52] = 40; // circuit 2 by the clock, switch-on "hour" 40
+    image[Config + 52] = 40; // circuit 2 by the clock, switch-on "hour" 40
     startShown();
     readFromController();
 
@@ -483,14 +483,14 @@ TEST_F(OptionsFormTest, WriteFailingAt400LeavesTheRestOld)
     });
     form->FlatButton1->click();
 
-    EXPECT_EQ(form->L_Msg->text(), kWriteError);
+    EXPECT_EQ(form->L_Msg->text(), WriteError);
     EXPECT_TRUE(messages.texts().isEmpty());
     const QList<std::uint16_t> written = addresses(controller->requestLog(), 'W');
     EXPECT_EQ(written.mid(0, 50), blocksBelow(400));
     EXPECT_EQ(QSet<std::uint16_t>(written.begin() + 50, written.end()), QSet<std::uint16_t> {400});
     const QByteArray config = controllerConfig();
     EXPECT_EQ(std::uint8_t(config[33]), 42);
-    EXPECT_EQ(config.mid(400), image.mid(kConfig + 400, 368));
+    EXPECT_EQ(config.mid(400), image.mid(Config + 400, 368));
     EXPECT_TRUE(form->Loaded);
     EXPECT_FALSE(portOpen());
 }
@@ -498,9 +498,9 @@ TEST_F(OptionsFormTest, WriteFailingAt400LeavesTheRestOld)
 TEST_F(OptionsFormTest, ShiftReadLoadsADumpWithoutThePort)
 {
     QByteArray dump = image;
-    dump[kConfig + 33] = 99;
+    dump[Config + 33] = 99;
     dir.writeFile("Data/site.zls", dump);
-    dir.writeFile("Data/short.zls", dump.left(kConfig + ConfigBlock::Size - 1));
+    dir.writeFile("Data/short.zls", dump.left(Config + ConfigBlock::Size - 1));
     startShown();
 
     ShiftKey::setOverride(true);
@@ -529,7 +529,7 @@ TEST_F(OptionsFormTest, ShiftReadLoadsADumpWithoutThePort)
 // Each write first keeps what the controller holds; loading that file and writing it undoes the write.
 TEST_F(OptionsFormTest, BackupUndoesAWrite)
 {
-    const QByteArray original = image.mid(kConfig, ConfigBlock::Size);
+    const QByteArray original = image.mid(Config, ConfigBlock::Size);
     startShown();
     readFromController();
     coefficient("FSEF_Pk1")->setValue(9.1);
@@ -546,9 +546,9 @@ TEST_F(OptionsFormTest, BackupUndoesAWrite)
 
     // The second write kept its own backup; the first one is untouched.
     ASSERT_EQ(backups().size(), 2);
-    EXPECT_EQ(dir.readFile("Data/" + first).mid(kConfig, ConfigBlock::Size), original);
+    EXPECT_EQ(dir.readFile("Data/" + first).mid(Config, ConfigBlock::Size), original);
     const QString second = backups().at(backups().indexOf(first) == 0 ? 1 : 0);
-    EXPECT_EQ(std::uint8_t(dir.readFile("Data/" + second)[kConfig + 33]), 91);
+    EXPECT_EQ(std::uint8_t(dir.readFile("Data/" + second)[Config + 33]), 91);
     EXPECT_TRUE(messages.texts().isEmpty());
 }
 
@@ -611,9 +611,9 @@ TEST_F(OptionsFormTest, ClosingDuringATransferStopsIt)
         EXPECT_TRUE(ModalDriver::waitUntil([&] { return controller->receivedBytes().endsWith("+++ATZ\r"); }));
         if (c.command == 'W') {
             EXPECT_EQ(addresses(controller->requestLog(), 'W'), blocksBelow(392));
-            EXPECT_EQ(messages.texts().mid(shownBefore), QStringList {kWriteError});
+            EXPECT_EQ(messages.texts().mid(shownBefore), QStringList {WriteError});
             EXPECT_EQ(std::uint8_t(controllerConfig()[33]), 42);
-            EXPECT_EQ(controllerConfig()[500], image[kConfig + 500]);
+            EXPECT_EQ(controllerConfig()[500], image[Config + 500]);
             EXPECT_TRUE(form->Loaded);
         } else {
             EXPECT_EQ(addresses(controller->requestLog(), 'R'), blocksBelow(392));

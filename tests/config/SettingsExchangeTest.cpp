@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr int kConfigBlocks = 96;
+constexpr int ConfigBlocks = 96;
 
 class RecordingHost : public SettingsExchangeHost, public LinkSetup
 {
@@ -129,7 +129,7 @@ TEST_F(SettingsExchangeTest, ReadMovesNinetySixBlocksWithProgress)
     EXPECT_TRUE(host.isLoaded);
     EXPECT_EQ(bytesOf(host.configBlock), image.mid(MemoryImage::ConfigOffset, 768));
     EXPECT_EQ(addresses(controller.requestLog(), 'R'), allBlocks());
-    EXPECT_EQ(controller.requestLog().size(), kConfigBlocks);
+    EXPECT_EQ(controller.requestLog().size(), ConfigBlocks);
     EXPECT_EQ(host.events, QStringList({"busy"}) + progressTexts("Чтение настроек") + QStringList({"fill", "idle"}));
     EXPECT_TRUE(waitFor([&] { return controller.receivedBytes().endsWith("+++ATZ\r"); }));
     EXPECT_FALSE(host.link().isPortOpen());
@@ -163,7 +163,7 @@ TEST_F(SettingsExchangeTest, WriteKeepsABackupOfTheControllerFirst)
     // The backup read, then the write, each over the whole area.
     EXPECT_EQ(addresses(controller.requestLog(), 'R'), allBlocks());
     EXPECT_EQ(addresses(controller.requestLog(), 'W'), allBlocks());
-    EXPECT_EQ(controller.requestLog().size(), 2 * kConfigBlocks);
+    EXPECT_EQ(controller.requestLog().size(), 2 * ConfigBlocks);
     EXPECT_EQ(host.events, QStringList({"collect", "busy"}) + progressTexts("Чтение настроек")
                                + progressTexts("Запись настроек") + QStringList({"status ", "idle"}));
     ConfigBlock written;

@@ -8,38 +8,38 @@ namespace {
 
 using WeekSchedule::Scale;
 
-const Scale kHotWater {19, 70, 0};
-const Scale kHeating {10, 30, 0};
-const Scale kMains {-10, 10, -10};
+const Scale HotWater {19, 70, 0};
+const Scale Heating {10, 30, 0};
+const Scale Mains {-10, 10, -10};
 
 TEST(WeekSchedule, TypedTextIsClampedOrTakenAsTheLowerLimit)
 {
     struct Case { const char* kind; Scale scale; QString text; int stored; };
     const Case cases[] = {
-        {"hot water", kHotWater, "80", 70},
-        {"hot water", kHotWater, "300", 70},
-        {"hot water", kHotWater, "5", 19},
-        {"hot water", kHotWater, "45", 45},
-        {"hot water", kHotWater, "OFF", 19},
-        {"hot water", kHotWater, "19°C", 19},
-        {"hot water", kHotWater, "", 19},
-        {"hot water", kHotWater, "вс", 19},
-        {"hot water", kHotWater, "0045", 45},
-        {"hot water", kHotWater, " +50 ", 50},
-        {"hot water", kHotWater, "4 5", 19},
-        {"hot water", kHotWater, "45.5", 19},
-        {"hot water", kHotWater, "0x20", 19},
-        {"hot water", kHotWater, "99999999999999999999999", 70},
-        {"hot water", kHotWater, "-99999999999999999999999", 19},
-        {"heating", kHeating, "5", 10},
-        {"heating", kHeating, "35", 30},
-        {"heating", kHeating, "-3", 10},
-        {"mains", kMains, "-10", 0},
-        {"mains", kMains, "10", 20},
-        {"mains", kMains, "15", 20},
-        {"mains", kMains, "-25", 0},
-        {"mains", kMains, "0", 10},
-        {"mains", kMains, "x", 0},
+        {"hot water", HotWater, "80", 70},
+        {"hot water", HotWater, "300", 70},
+        {"hot water", HotWater, "5", 19},
+        {"hot water", HotWater, "45", 45},
+        {"hot water", HotWater, "OFF", 19},
+        {"hot water", HotWater, "19°C", 19},
+        {"hot water", HotWater, "", 19},
+        {"hot water", HotWater, "вс", 19},
+        {"hot water", HotWater, "0045", 45},
+        {"hot water", HotWater, " +50 ", 50},
+        {"hot water", HotWater, "4 5", 19},
+        {"hot water", HotWater, "45.5", 19},
+        {"hot water", HotWater, "0x20", 19},
+        {"hot water", HotWater, "99999999999999999999999", 70},
+        {"hot water", HotWater, "-99999999999999999999999", 19},
+        {"heating", Heating, "5", 10},
+        {"heating", Heating, "35", 30},
+        {"heating", Heating, "-3", 10},
+        {"mains", Mains, "-10", 0},
+        {"mains", Mains, "10", 20},
+        {"mains", Mains, "15", 20},
+        {"mains", Mains, "-25", 0},
+        {"mains", Mains, "0", 10},
+        {"mains", Mains, "x", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.kind) + " \"" + c.text.toStdString() + "\"");
@@ -103,7 +103,7 @@ TEST(WeekTableModel, StoresEveryCellAndRefillsWithWhatWasStored)
     cells.setData(cells.index(2, 2), "007", Qt::EditRole);
     cells.setData(cells.index(24, 7), "", Qt::EditRole);
     cells.setData(cells.index(1, 1), "15", Qt::EditRole);
-    cells.storeInto(bytes, kMains);
+    cells.storeInto(bytes, Mains);
     cells.fill(bytes, -10);
 
     EXPECT_EQ(bytes[25], 17);

@@ -18,16 +18,16 @@ namespace {
 
 using Bytes = std::array<std::uint8_t, WeekSchedule::ValueCount>;
 
-const QString kHotWaterRemark = QStringLiteral("19°С = OFF"); // Cyrillic С
+const QString HotWaterRemark = QStringLiteral("19°С = OFF"); // Cyrillic С
 
 struct Kind
 {
     std::int8_t low, high, offset;
     QString remark;
 };
-const Kind kHotWater {19, 70, 0, kHotWaterRemark};
-const Kind kHeating {10, 30, 0, {}};
-const Kind kMains {-10, 10, -10, {}};
+const Kind HotWater {19, 70, 0, HotWaterRemark};
+const Kind Heating {10, 30, 0, {}};
+const Kind Mains {-10, 10, -10, {}};
 
 // One edit of a cell: the byte before, the text typed, the byte applied and the cell's text after.
 struct CellCase
@@ -172,7 +172,7 @@ protected:
 TEST_F(WeekTableFormTest, HotWaterValuesAreClampedAndNineteenIsOff)
 {
     std::fill(bytes.begin(), bytes.end(), 45);
-    editAndSet(kHotWater, {
+    editAndSet(HotWater, {
         {1, 1, 45, "80", 70, "45", "70"},
         {1, 2, 45, "300", 70, "45", "70"},
         {1, 3, 45, "5", 19, "45", "19"},
@@ -182,13 +182,13 @@ TEST_F(WeekTableFormTest, HotWaterValuesAreClampedAndNineteenIsOff)
         {5, 7, 45, "0055", 55, "45", "55"},
         {7, 24, 45, "", 19, "45", "19"},
     });
-    EXPECT_EQ(form.L_Remark->text(), kHotWaterRemark);
+    EXPECT_EQ(form.L_Remark->text(), HotWaterRemark);
 }
 
 TEST_F(WeekTableFormTest, HeatingValuesAreClampedToTenAndThirty)
 {
     std::fill(bytes.begin(), bytes.end(), 20);
-    editAndSet(kHeating, {
+    editAndSet(Heating, {
         {1, 1, 20, "5", 10, "20", "10"},
         {1, 2, 20, "35", 30, "20", "30"},
         {2, 2, 19, "25", 25, "19", "25"}, // Monday 01:00 is byte 25
@@ -202,7 +202,7 @@ TEST_F(WeekTableFormTest, HeatingValuesAreClampedToTenAndThirty)
 TEST_F(WeekTableFormTest, MainsValuesAreShownTenDegreesBelowTheirBytes)
 {
     std::fill(bytes.begin(), bytes.end(), 10);
-    editAndSet(kMains, {
+    editAndSet(Mains, {
         {1, 1, 0, "-10", 0, "-10", "-10"},
         {1, 2, 0, "10", 20, "-10", "10"},
         {1, 3, 10, "15", 20, "0", "10"},
@@ -222,7 +222,7 @@ TEST_F(WeekTableFormTest, CloseKeepsWhatWasAppliedAndDropsWhatWasNot)
         typeIntoCell(3, 5, "26");
         QTest::mouseClick(form.FB_Cancel, Qt::LeftButton);
     });
-    form.EditSchedule(bytes, kHeating.low, kHeating.high, kHeating.offset, kHeating.remark);
+    form.EditSchedule(bytes, Heating.low, Heating.high, Heating.offset, Heating.remark);
     EXPECT_EQ(bytes[std::size_t(WeekTableModel::scheduleIndex(3, 4))], 25);
     EXPECT_EQ(bytes[std::size_t(WeekTableModel::scheduleIndex(3, 5))], 20);
 
@@ -234,7 +234,7 @@ TEST_F(WeekTableFormTest, CloseKeepsWhatWasAppliedAndDropsWhatWasNot)
         typeIntoCell(3, 6, "27");
         form.close();
     });
-    form.EditSchedule(bytes, kHeating.low, kHeating.high, kHeating.offset, kHeating.remark);
+    form.EditSchedule(bytes, Heating.low, Heating.high, Heating.offset, Heating.remark);
     EXPECT_EQ(shown, "20");
     EXPECT_EQ(bytes[std::size_t(WeekTableModel::scheduleIndex(3, 6))], 20);
 }
@@ -242,7 +242,7 @@ TEST_F(WeekTableFormTest, CloseKeepsWhatWasAppliedAndDropsWhatWasNot)
 TEST_F(WeekTableFormTest, EscUndoesTheCellAndLeavesTheWindowOpen)
 {
     std::fill(bytes.begin(), bytes.end(), 20);
-    showWindow(kHeating);
+    showWindow(Heating);
     clickCell(2, 3);
     typeText("29");
     pressKey(Qt::Key_Escape);
@@ -255,7 +255,7 @@ TEST_F(WeekTableFormTest, EscUndoesTheCellAndLeavesTheWindowOpen)
 TEST_F(WeekTableFormTest, EnterGoesDownAndAButtonTakesOverACellStillBeingEdited)
 {
     std::fill(bytes.begin(), bytes.end(), 20);
-    showWindow(kHeating);
+    showWindow(Heating);
     typeIntoCell(4, 10, "21");
     EXPECT_EQ(form.Grid1->currentIndex(), cellIndex(4, 11));
     typeText("22");
@@ -272,7 +272,7 @@ TEST_F(WeekTableFormTest, EnterGoesDownAndAButtonTakesOverACellStillBeingEdited)
 TEST_F(WeekTableFormTest, TypingIntoASelectedBlockFillsIt)
 {
     std::fill(bytes.begin(), bytes.end(), 20);
-    showWindow(kHeating);
+    showWindow(Heating);
     clickCell(2, 3);
     clickCell(4, 6, Qt::ShiftModifier);
     typeText("28");
@@ -293,7 +293,7 @@ TEST_F(WeekTableFormTest, ADayCopiesToAnotherDayAndBlocksPasteFromASpreadsheet)
 {
     for (int i = 0; i < WeekSchedule::ValueCount; ++i)
         bytes[std::size_t(i)] = std::uint8_t(10 + i % 21);
-    showWindow(kHeating);
+    showWindow(Heating);
 
     // Monday (column 2) onto Thursday (column 5).
     clickCell(2, 1);
@@ -341,7 +341,7 @@ TEST_F(WeekTableFormTest, CellsAreDrawnWithUnitOffFrameAndHighlight)
     bytes.fill(45);
     bytes[0] = 19;  // [1,1] Sunday 00:00
     bytes[25] = 45; // [2,2]
-    showWindow(kHotWater);
+    showWindow(HotWater);
     clickCell(7, 24);
 
     const int charWidth = QFontMetrics(form.L_w->font()).horizontalAdvance(QLatin1Char('0'));
@@ -387,7 +387,7 @@ TEST_F(WeekTableFormTest, CellsAreDrawnWithUnitOffFrameAndHighlight)
 
     // The same byte without a remark (a heating schedule) is a temperature.
     form.hide();
-    showWindow(kHeating);
+    showWindow(Heating);
     SCOPED_TRACE("stored 19 without a remark: 19°C");
     expectRightAligned(grabCell(1, 1), 4);
 }

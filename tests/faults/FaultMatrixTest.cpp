@@ -53,23 +53,23 @@
 
 namespace {
 
-const QString kSuccess = "Чтение статистики успешно завершено.";
-const QString kLinkError =
+const QString SuccessText = "Чтение статистики успешно завершено.";
+const QString LinkError =
     "Ошибка связи, при чтении данных.\rПроверьте правильность выбора COM порта и сетевого адреса.";
-const QString kShorted = "\r\rВозможно замкнуты линии RxD и TxD в соеденительном кабеле.";
-const QString kNotLoaded = "Настройки не загружены";
-const QString kWriteError = "Ошибка при записи данных";
-const QString kConnected = "Соединение установлено.     \r";
-const QString kDialError = "Ошибка дозвона: ";
-const QString kNoModem = "Модем не обнаружен.\r\rУбедитесь в том, что модем подключен к выбранному COM порту.    ";
-const QString kLineLost = "Соединение потеряно.\r\rМодем положил трубку или COM порт больше не доступен.    ";
-const QByteArray kHangUpLine = "+++ATZ\r";
+const QString ShortedText = "\r\rВозможно замкнуты линии RxD и TxD в соеденительном кабеле.";
+const QString NotLoaded = "Настройки не загружены";
+const QString WriteError = "Ошибка при записи данных";
+const QString Connected = "Соединение установлено.     \r";
+const QString DialError = "Ошибка дозвона: ";
+const QString NoModem = "Модем не обнаружен.\r\rУбедитесь в том, что модем подключен к выбранному COM порту.    ";
+const QString LineLost = "Соединение потеряно.\r\rМодем положил трубку или COM порт больше не доступен.    ";
+const QByteArray HangUpLine = "+++ATZ\r";
 
 // Two attempts, six polls of 12 ms a byte: a dead block costs about half a second.
-constexpr int kRetries = 2;
-constexpr int kByteWaitMs = 6 * 12;
-const QByteArray kSettings = "[Hardware]\r\nDirectRepeat=2\r\nDirectTimeout=50\r\n";
-constexpr int kBlock = 8;
+constexpr int Retries = 2;
+constexpr int ByteWaitMs = 6 * 12;
+const QByteArray Settings = "[Hardware]\r\nDirectRepeat=2\r\nDirectTimeout=50\r\n";
+constexpr int Block = 8;
 
 // What a case must end in.
 enum class Expect { Success, Failure, Shorted };
@@ -104,20 +104,20 @@ const std::vector<Fault>& faults()
     static const std::vector<Fault> table = {
         {"none", [](ControllerFaults&, int, int) {}, Expect::Success},
         {"no reply", [](ControllerFaults& f, int n, int) { f.silentReply = true; aim(f, n, 0); }, Expect::Failure},
-        {"short reply", [](ControllerFaults& f, int n, int) { f.shortReply = true; aim(f, n, kRetries); }, Expect::Failure},
+        {"short reply", [](ControllerFaults& f, int n, int) { f.shortReply = true; aim(f, n, Retries); }, Expect::Failure},
         {"bad checksum", [](ControllerFaults& f, int n, int) { f.badChecksum = true; aim(f, n, 1); }, Expect::Failure},
         {"echo", [](ControllerFaults& f, int n, int) { f.echoRequest = true; aim(f, n, 1); }, Expect::Shorted},
         {"extra bytes", [](ControllerFaults& f, int n, int) { f.extraBytes = 5; aim(f, n, 1); }, Expect::Success},
         {"dead address", [](ControllerFaults& f, int, int address) { f.silentAddress = address; }, Expect::Failure},
         {"delay past byte wait",
-         [](ControllerFaults& f, int n, int) { f.replyDelayMs = 3 * kByteWaitMs; aim(f, n, kRetries); }, Expect::Failure},
+         [](ControllerFaults& f, int n, int) { f.replyDelayMs = 3 * ByteWaitMs; aim(f, n, Retries); }, Expect::Failure},
         {"late reply", [](ControllerFaults& f, int n, int) { f.lateReply = n; f.lateReplyMs = 200; }, Expect::Success},
         {"held reply", [](ControllerFaults& f, int n, int) { f.heldReply = n; }, Expect::Success},
         {"hung up", [](ControllerFaults& f, int n, int) { f.silentReply = true; aim(f, n, 0); }, Expect::Failure, true},
         {"garbage", [](ControllerFaults& f, int n, int) { f.garbageReply = true; aim(f, n, 1); }, Expect::Shorted},
-        {"drip inside wait", [](ControllerFaults& f, int n, int) { f.dripByteMs = kByteWaitMs / 3; aim(f, n, 1); },
+        {"drip inside wait", [](ControllerFaults& f, int n, int) { f.dripByteMs = ByteWaitMs / 3; aim(f, n, 1); },
          Expect::Success},
-        {"drip past wait", [](ControllerFaults& f, int n, int) { f.dripByteMs = kByteWaitMs * 2; aim(f, n, 1); },
+        {"drip past wait", [](ControllerFaults& f, int n, int) { f.dripByteMs = ByteWaitMs * 2; aim(f, n, 1); },
          Expect::Failure},
     };
     return table;
@@ -272,7 +272,7 @@ protected:
         std::unique_ptr<AppWindows> windows;
     };
 
-    std::unique_ptr<Bench> bench(const QByteArray& settings = kSettings)
+    std::unique_ptr<Bench> bench(const QByteArray& settings = Settings)
     {
         auto b = std::make_unique<Bench>();
         b->dir.writeFile("Settings.ini", settings);
@@ -291,7 +291,7 @@ protected:
             return "port still open";
         if (!lineAlive)
             return {};
-        if (!waitFor([&] { return b.controller->receivedBytes().endsWith(kHangUpLine); }, 2000))
+        if (!waitFor([&] { return b.controller->receivedBytes().endsWith(HangUpLine); }, 2000))
             return "no +++ATZ at the end";
         SerialPort other;
         if (!other.open(b.controller->slavePath()))
@@ -405,7 +405,7 @@ protected:
                    const std::vector<QStringList> rows = tableRows(b.windows->MainForm->table());
                    const QStringList dumps = QDir(b.dir.filePath("Data")).entryList({"*.zls"}, QDir::Files);
                    outcome = texts.isEmpty() ? "no message" : texts.join(" | ").replace('\r', ' ').left(34);
-                   if (texts == QStringList {kSuccess}) {
+                   if (texts == QStringList {SuccessText}) {
                        outcome = QString("success, %1 rows").arg(rows.size());
                        // Success must mean the controller's own data, nothing else.
                        if (rows != truth)
@@ -417,8 +417,8 @@ protected:
                            return "dump after an interval read";
                        return fault.statistics == Expect::Success ? QString() : "expected " + QString(name(fault.statistics));
                    }
-                   const bool shorted = texts == QStringList {kLinkError + kShorted};
-                   if (texts != QStringList {kLinkError} && !shorted)
+                   const bool shorted = texts == QStringList {LinkError + ShortedText};
+                   if (texts != QStringList {LinkError} && !shorted)
                        return "unexpected messages";
                    outcome = QString("%1, %2 rows kept").arg(shorted ? "link error, RxD/TxD" : "link error").arg(rows.size());
                    if (fault.statistics != (shorted ? Expect::Shorted : Expect::Failure))
@@ -478,7 +478,7 @@ void MatrixBase::configurationRead()
             return fault.statistics == Expect::Success ? QString() : "expected a failure";
         }
         outcome = "status \"" + form->L_Msg->text() + "\"";
-        if (form->L_Msg->text() != kNotLoaded)
+        if (form->L_Msg->text() != NotLoaded)
             return "status text";
         return fault.statistics == Expect::Success ? "expected loaded" : QString();
     });
@@ -488,7 +488,7 @@ void MatrixBase::configurationRead()
 // positions are those of the write.
 void MatrixBase::configurationWrite()
 {
-    constexpr int kBlocks = ConfigBlock::Size / kBlock;
+    constexpr int Blocks = ConfigBlock::Size / Block;
     const QByteArray old = config(image);
     // What an undisturbed write leaves in the controller.
     QByteArray written;
@@ -515,9 +515,9 @@ void MatrixBase::configurationWrite()
         act(*b);
         written = config(b->controller->image());
         ASSERT_NE(written, old);
-        ASSERT_GE(b->controller->requestLog().size(), 2 * kBlocks);
+        ASSERT_GE(b->controller->requestLog().size(), 2 * Blocks);
     }
-    runAll("configuration write", act, kBlocks + 1, [&](Bench& b, QString& outcome, const Fault& fault) -> QString {
+    runAll("configuration write", act, Blocks + 1, [&](Bench& b, QString& outcome, const Fault& fault) -> QString {
         TOptionsForm* form = b.windows->OptionsForm;
         const QByteArray now = config(b.controller->image());
         if (!b.messages.texts().isEmpty())
@@ -532,7 +532,7 @@ void MatrixBase::configurationWrite()
             return fault.statistics == Expect::Success ? QString() : "expected a failure";
         }
         outcome = "status \"" + form->L_Msg->text() + "\"";
-        if (form->L_Msg->text() != kWriteError)
+        if (form->L_Msg->text() != WriteError)
             return "status text";
         if (fault.statistics == Expect::Success)
             return "expected written";
@@ -541,10 +541,10 @@ void MatrixBase::configurationWrite()
         for (const RequestLogEntry& e : b.controller->requestLog())
             if (e.command == 'W')
                 lastWrite = e.address;
-        for (int a = 0; a < ConfigBlock::Size; a += kBlock) {
-            const QByteArray block = now.mid(a, kBlock);
-            const bool isNew = block == written.mid(a, kBlock);
-            const bool isOld = block == old.mid(a, kBlock);
+        for (int a = 0; a < ConfigBlock::Size; a += Block) {
+            const QByteArray block = now.mid(a, Block);
+            const bool isNew = block == written.mid(a, Block);
+            const bool isOld = block == old.mid(a, Block);
             if ((a < lastWrite && !isNew) || (a > lastWrite && !isOld) || (!isNew && !isOld))
                 return QString("controller block %1 neither as before nor as written in order").arg(a);
         }
@@ -581,7 +581,7 @@ void MatrixBase::collectorWhole()
     runAll("collector whole", act, 1, [&](Bench& b, QString& outcome, const Fault& fault) -> QString {
         const QDir out(b.dir.filePath("out"));
         const QStringList files = out.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-        const QString linkError = QString(kLinkError).replace('\r', '\n');
+        const QString linkError = QString(LinkError).replace('\r', '\n');
         if (*exitCode == CollectExitCode::Success) {
             outcome = "exit 0, dump + CSV";
             const QStringList dumps = out.entryList({"*.zls"}, QDir::Files);
@@ -600,7 +600,7 @@ void MatrixBase::collectorWhole()
         outcome = QString("exit %1 (link code %2), no file").arg(*exitCode).arg(code);
         if (!files.isEmpty())
             return "left in the output folder: " + files.join(", ");
-        if (!said->contains(linkError) || shorted != said->contains(QString(kShorted).replace('\r', '\n')))
+        if (!said->contains(linkError) || shorted != said->contains(QString(ShortedText).replace('\r', '\n')))
             return "said: " + said->right(120).simplified();
         if (!said->contains(QString("Код ошибки связи: %1").arg(code)))
             return "link code not said";
@@ -670,15 +670,15 @@ TEST_F(DialMatrixTest, DialAndHangUp)
 {
     using Then = DialCase::Then;
     const std::vector<DialCase> cases = {
-        {"none", "dial", true, "CONNECT 9600", 200, Then::Nothing, kConnected + "CONNECT 9600     ", true},
-        {"no reply", "ATZ", false, "", 0, Then::Nothing, kNoModem, false},
-        {"BUSY", "dial", true, "BUSY", 200, Then::Nothing, kDialError + "BUSY     ", false},
-        {"NO CARRIER", "dial", true, "NO CARRIER", 200, Then::Nothing, kDialError + "NO CARRIER     ", false},
+        {"none", "dial", true, "CONNECT 9600", 200, Then::Nothing, Connected + "CONNECT 9600     ", true},
+        {"no reply", "ATZ", false, "", 0, Then::Nothing, NoModem, false},
+        {"BUSY", "dial", true, "BUSY", 200, Then::Nothing, DialError + "BUSY     ", false},
+        {"NO CARRIER", "dial", true, "NO CARRIER", 200, Then::Nothing, DialError + "NO CARRIER     ", false},
         {"echo only", "dial", true, "CONNECT 9600", 600000, Then::UserHangsUp, {}, false},
-        {"hung up", "dial", true, "CONNECT 9600", 600000, Then::LinePulled, kLineLost, false},
-        {"none", "hang-up", true, "CONNECT 9600", 200, Then::HangUpAfterConnect, kConnected + "CONNECT 9600     ", false},
+        {"hung up", "dial", true, "CONNECT 9600", 600000, Then::LinePulled, LineLost, false},
+        {"none", "hang-up", true, "CONNECT 9600", 200, Then::HangUpAfterConnect, Connected + "CONNECT 9600     ", false},
         {"hung up", "hang-up", true, "CONNECT 9600", 200, Then::LinePulledBeforeHangUp,
-         kConnected + "CONNECT 9600     ", false},
+         Connected + "CONNECT 9600     ", false},
     };
     for (const DialCase& c : cases) {
         const QString exchange = QString(c.position) == "hang-up" ? "hang-up" : "dial";

@@ -18,16 +18,16 @@ namespace {
 
 using Kind = ModemDialHost::MessageKind;
 
-const QString kNeedNumber = "Требуется добавить хотя бы один номер.     \r";
-const QString kPortError =
+const QString NeedNumber = "Требуется добавить хотя бы один номер.     \r";
+const QString PortError =
     "Ошибка инициализации COM порта.\r\rВыбранный COM порт отсутствует или занят другим приложением.    ";
-const QString kNoModem = "Модем не обнаружен.\r\rУбедитесь в том, что модем подключен к выбранному COM порту.    ";
-const QString kConnected = "Соединение установлено.     \r";
-const QString kDialError = "Ошибка дозвона: ";
-const QString kTrailer = "     ";
-const QByteArray kHangUpLine = "+++ATZ\r";
-constexpr int kNeverMs = 600000;
-constexpr int kDialGuardMs = 15000;
+const QString NoModem = "Модем не обнаружен.\r\rУбедитесь в том, что модем подключен к выбранному COM порту.    ";
+const QString Connected = "Соединение установлено.     \r";
+const QString DialError = "Ошибка дозвона: ";
+const QString Trailer = "     ";
+const QByteArray HangUpLine = "+++ATZ\r";
+constexpr int NeverMs = 600000;
+constexpr int DialGuardMs = 15000;
 
 struct Message
 {
@@ -78,7 +78,7 @@ struct WindowState : ModemDialHost
         QCoreApplication::processEvents();
         if (!dialClock.isValid())
             dialClock.start();
-        if (dialClock.elapsed() > kDialGuardMs) {
+        if (dialClock.elapsed() > DialGuardMs) {
             ADD_FAILURE() << "the dial did not end";
             hangUpRequest = true;
         }
@@ -137,7 +137,7 @@ TEST_F(ModemDialTest, EmptyPhoneBookAsksForANumberAndSendsNothing)
     startController(modem("CONNECT 9600", 0));
     window.entry.reset();
     dial.dial();
-    EXPECT_EQ(window.messages, std::vector<Message>({{kNeedNumber, "Вниание", Kind::Information}}));
+    EXPECT_EQ(window.messages, std::vector<Message>({{NeedNumber, "Вниание", Kind::Information}}));
     EXPECT_TRUE(window.idle());
     EXPECT_FALSE(setup.tmcf.isPortOpen());
     EXPECT_TRUE(controller.receivedBytes().isEmpty());
@@ -163,7 +163,7 @@ TEST_F(ModemDialTest, PortMissingOrTakenGivesThePortMessage)
         // The known text, then the device and why it could not be had.
         const QString why = taken ? controller.slavePath() + ": порт занят другой программой"
                                   : dir.programDir() + "nowhere: устройство отсутствует";
-        EXPECT_TRUE(window.messages[0].text.startsWith(kPortError + "\r" + why)) << window.messages[0].text.toStdString();
+        EXPECT_TRUE(window.messages[0].text.startsWith(PortError + "\r" + why)) << window.messages[0].text.toStdString();
         EXPECT_TRUE(window.idle());
         EXPECT_FALSE(setup.tmcf.isPortOpen());
     }
@@ -177,10 +177,10 @@ TEST_F(ModemDialTest, NoModemIsReportedAfterTheResetWaitWithThePortClosed)
     clock.start();
     dial.dial();
     EXPECT_GE(clock.elapsed(), ModemDial::ReplyWait.count());
-    EXPECT_EQ(window.messages, std::vector<Message>({{kNoModem, "Ошибка", Kind::Error}}));
+    EXPECT_EQ(window.messages, std::vector<Message>({{NoModem, "Ошибка", Kind::Error}}));
     EXPECT_TRUE(window.idle());
     EXPECT_FALSE(setup.tmcf.isPortOpen());
-    EXPECT_TRUE(waitFor([&] { return controller.receivedBytes() == "ATZ\r" + kHangUpLine; }))
+    EXPECT_TRUE(waitFor([&] { return controller.receivedBytes() == "ATZ\r" + HangUpLine; }))
         << controller.receivedBytes().toStdString();
 }
 
@@ -205,19 +205,19 @@ void PrintTo(const DialCase& c, std::ostream* os)
     *os << c.name;
 }
 
-const QString kLongNumber = QString(300, '7');
-const QString kLongInit = "AT" + QString(300, 'S');
+const QString LongNumber = QString(300, '7');
+const QString LongInit = "AT" + QString(300, 'S');
 
-const DialCase kDialCases[] = {
+const DialCase DialCases[] = {
     {"PulseConnectsAfterAnEchoOnlyReply", true, "", "5551234 (Котельная)", "CONNECT 9600", 1500,
-     "ATZ\rATDP5551234\r", kConnected + "CONNECT 9600" + kTrailer, "Соединение", Kind::Information, true},
+     "ATZ\rATDP5551234\r", Connected + "CONNECT 9600" + Trailer, "Соединение", Kind::Information, true},
     {"ToneWithInitStringAndLowerCaseConnect", false, "ATE1M0", "777 ()", "connect 9600", 200,
-     "ATZ\rATE1M0\rATDT777\r" + kHangUpLine, kDialError + "connect 9600" + kTrailer, "Ошибка", Kind::Error, false},
+     "ATZ\rATE1M0\rATDT777\r" + HangUpLine, DialError + "connect 9600" + Trailer, "Ошибка", Kind::Error, false},
     {"BusyInTheSameChunkAsTheEcho", false, "", "42 (a (b) c)", "BUSY", 0,
-     "ATZ\rATDT42\r" + kHangUpLine, kDialError + "BUSY" + kTrailer, "Ошибка", Kind::Error, false},
-    {"LongLinesGoOutWhole", true, kLongInit, kLongNumber + " (long)", "NO CARRIER", 200,
-     "ATZ\r" + kLongInit.toLatin1() + "\rATDP" + kLongNumber.toLatin1() + "\r" + kHangUpLine,
-     kDialError + "NO CARRIER" + kTrailer, "Ошибка", Kind::Error, false},
+     "ATZ\rATDT42\r" + HangUpLine, DialError + "BUSY" + Trailer, "Ошибка", Kind::Error, false},
+    {"LongLinesGoOutWhole", true, LongInit, LongNumber + " (long)", "NO CARRIER", 200,
+     "ATZ\r" + LongInit.toLatin1() + "\rATDP" + LongNumber.toLatin1() + "\r" + HangUpLine,
+     DialError + "NO CARRIER" + Trailer, "Ошибка", Kind::Error, false},
 };
 
 class ModemDialCases : public ModemDialTest, public ::testing::WithParamInterface<DialCase>
@@ -243,12 +243,12 @@ TEST_P(ModemDialCases, SendsTheCommandsAndTellsTheAnswer)
     EXPECT_EQ(controller.modemConnected(), c.connects);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ModemDialCases, ::testing::ValuesIn(kDialCases),
+INSTANTIATE_TEST_SUITE_P(Table, ModemDialCases, ::testing::ValuesIn(DialCases),
                          [](const ::testing::TestParamInfo<DialCase>& param) { return std::string(param.param.name); });
 
 TEST_F(ModemDialTest, HangUpWhileWaitingEndsTheDialWithinASecondSilently)
 {
-    startController(modem("CONNECT 9600", kNeverMs));
+    startController(modem("CONNECT 9600", NeverMs));
     QElapsedTimer sinceHangUp;
     QTimer user;
     QObject::connect(&user, &QTimer::timeout, [&] {
@@ -268,12 +268,12 @@ TEST_F(ModemDialTest, HangUpWhileWaitingEndsTheDialWithinASecondSilently)
     EXPECT_FALSE(window.hangUpRequest);
     EXPECT_FALSE(window.closed);
     EXPECT_FALSE(setup.tmcf.isPortOpen());
-    EXPECT_TRUE(controller.receivedBytes().endsWith("ATDP5551234\r" + kHangUpLine));
+    EXPECT_TRUE(controller.receivedBytes().endsWith("ATDP5551234\r" + HangUpLine));
 }
 
 TEST_F(ModemDialTest, ALineLostWhileWaitingEndsTheDialWithTheLossMessage)
 {
-    startController(modem("CONNECT 9600", kNeverMs));
+    startController(modem("CONNECT 9600", NeverMs));
     QTimer user;
     QObject::connect(&user, &QTimer::timeout, [&] {
         if (window.hangUpButton && controller.receivedBytes().contains("ATDP5551234\r")) {
@@ -311,7 +311,7 @@ TEST_F(ModemDialTest, HangingUpAStandingConnectionThenDialingAgainConnects)
     dial.hangUp();
     EXPECT_TRUE(window.idle());
     EXPECT_FALSE(setup.tmcf.isPortOpen());
-    EXPECT_TRUE(waitFor([&] { return controller.receivedBytes() == kHangUpLine; }));
+    EXPECT_TRUE(waitFor([&] { return controller.receivedBytes() == HangUpLine; }));
     EXPECT_TRUE(waitFor([&] { return !controller.modemConnected(); }));
 
     window.messages.clear();

@@ -19,7 +19,7 @@
 
 namespace {
 
-const QString kConnected = "Соединение установлено.     \r";
+const QString Connected = "Соединение установлено.     \r";
 
 QStringList items(const QComboBox* list)
 {
@@ -195,25 +195,25 @@ struct BookCase
     QStringList questions;
 };
 
-const char kThree[] = "[Phones]\r\n111=a\r\n222=b\r\n333=c\r\n";
+const char Three[] = "[Phones]\r\n111=a\r\n222=b\r\n333=c\r\n";
 
-const BookCase kBookCases[] = {
+const BookCase BookCases[] = {
     {"EmptyBookSelectsNothingAndMinusDoesNothing", "", true, {{Step::Delete}}, {}, -1, {}, "absent", {}},
     {"FirstAddIsSelectedWhateverTheRememberedPosition", "[Modem]\r\nLastNumIndex=2\r\n", true,
      {{Step::Add, "5551234", "Котельная"}}, {"5551234 (Котельная)"}, 0, {"5551234"}, "2", {}},
-    {"AddingAFourthKeepsTheSecondSelected", QByteArray(kThree) + "[Modem]\r\nLastNumIndex=1\r\n", true,
+    {"AddingAFourthKeepsTheSecondSelected", QByteArray(Three) + "[Modem]\r\nLastNumIndex=1\r\n", true,
      {{Step::Add, "444", "d"}}, {"111 (a)", "222 (b)", "333 (c)", "444 (d)"}, 1, {"111", "222", "333", "444"}, "1",
      {}},
-    {"ReaddingReplacesTheDescriptionInPlace", kThree, true, {{Step::Add, "222", "Склад"}},
+    {"ReaddingReplacesTheDescriptionInPlace", Three, true, {{Step::Add, "222", "Склад"}},
      {"111 (a)", "222 (Склад)", "333 (c)"}, 0, {"111", "222", "333"}, "absent", {}},
     {"EmptyDescriptionAndParenthesesAreShownAndDeletedByTheNumber", "", true,
      {{Step::Add, "777", ""}, {Step::Add, "888", "x (y) z)"}, {Step::Pick, "", "", 1}, {Step::Delete}},
      {"777 ()"}, 0, {"777"}, "1", {"Удалить номер: 888 (x (y) z))?     "}},
-    {"DeletingTheLastEntryPointedAtSelectsTheFirst", QByteArray(kThree) + "[Modem]\r\nLastNumIndex=2\r\n", true,
+    {"DeletingTheLastEntryPointedAtSelectsTheFirst", QByteArray(Three) + "[Modem]\r\nLastNumIndex=2\r\n", true,
      {{Step::Delete}}, {"111 (a)", "222 (b)"}, 0, {"111", "222"}, "2", {"Удалить номер: 333 (c)?     "}},
-    {"NoLeavesTheFileAndTheList", QByteArray(kThree) + "[Modem]\r\nLastNumIndex=1\r\n", false, {{Step::Delete}},
+    {"NoLeavesTheFileAndTheList", QByteArray(Three) + "[Modem]\r\nLastNumIndex=1\r\n", false, {{Step::Delete}},
      {"111 (a)", "222 (b)", "333 (c)"}, 1, {"111", "222", "333"}, "1", {"Удалить номер: 222 (b)?     "}},
-    {"ThePickSurvivesARestart", kThree, true, {{Step::Pick, "", "", 2}, {Step::Restart}},
+    {"ThePickSurvivesARestart", Three, true, {{Step::Pick, "", "", 2}, {Step::Restart}},
      {"111 (a)", "222 (b)", "333 (c)"}, 2, {"111", "222", "333"}, "2", {}},
 };
 
@@ -254,7 +254,7 @@ TEST_P(PhoneBookCases, ListFileAndSelectionFollowTheUser)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, PhoneBookCases, ::testing::ValuesIn(kBookCases),
+INSTANTIATE_TEST_SUITE_P(Table, PhoneBookCases, ::testing::ValuesIn(BookCases),
                          [](const ::testing::TestParamInfo<BookCase>& param) { return std::string(param.param.name); });
 
 TEST_F(ModemFormTest, TheAddDialogRefusesNumbersTheBookCouldNotGiveBack)
@@ -305,7 +305,7 @@ TEST_F(ModemFormTest, DialFromTheMainMenuConnectsAndTheLineStandsUntilHangUp)
     });
     EXPECT_TRUE(closedByTheDial);
     ASSERT_EQ(messages.shown().size(), 1u);
-    EXPECT_EQ(messages.shown().front().text, kConnected + "CONNECT 9600     ");
+    EXPECT_EQ(messages.shown().front().text, Connected + "CONNECT 9600     ");
     EXPECT_EQ(messages.shown().front().caption, "Соединение");
     EXPECT_EQ(messages.shown().front().icon, MessageBox::Icon::Information);
     EXPECT_TRUE(main->modemLineInUse());

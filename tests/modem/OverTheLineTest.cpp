@@ -14,11 +14,11 @@
 
 namespace {
 
-const QString kSuccess = "Чтение статистики успешно завершено.";
-const QString kLinkError =
+const QString Success = "Чтение статистики успешно завершено.";
+const QString LinkError =
     "Ошибка связи, при чтении данных.\rПроверьте правильность выбора COM порта и сетевого адреса.";
-const QString kLineLost = "Соединение потеряно.";
-constexpr int kWholeRead = MemoryImage::ConfigSize / Tmcf::BlockSize + 4 * Archive::SlotCount;
+const QString LineLost = "Соединение потеряно.";
+constexpr int WholeRead = MemoryImage::ConfigSize / Tmcf::BlockSize + 4 * Archive::SlotCount;
 
 class OverTheLineTest : public ModemWindowsFixture
 {
@@ -58,12 +58,12 @@ TEST_F(OverTheLineTest, ReadUsesTheDialedLineWithModemCountsUntilHangUp)
     prepare("DirectRepeat=4\r\nDirectTimeout=1000\r\nModemRepeat=7\r\nModemTimeout=330\r\n");
 
     readWholeArchive();
-    EXPECT_EQ(messagesSinceDial(), QStringList({kSuccess}));
+    EXPECT_EQ(messagesSinceDial(), QStringList({Success}));
     EXPECT_EQ(main->link().RetryCount, 7u);
     EXPECT_EQ(main->link().ByteWaitCount, 33u);
     // The open port was reused: reopening would have sent "+++" first and the
     // modem would have dropped the call before the first frame.
-    EXPECT_EQ(controller->requestLog().size(), kWholeRead);
+    EXPECT_EQ(controller->requestLog().size(), WholeRead);
     EXPECT_TRUE(waitFor([&] { return controller->receivedBytes().endsWith("+++ATZ\r"); }));
     EXPECT_EQ(controller->receivedBytes().count("+++"), 1);
     // The read closed the port, but the line still counts as in use.
@@ -80,19 +80,19 @@ TEST_F(OverTheLineTest, ReadUsesTheDialedLineWithModemCountsUntilHangUp)
     controller->setModem(ModemSettings{});
     controller->clearRequestLog();
     readWholeArchive();
-    EXPECT_EQ(messagesSinceDial(), QStringList({kSuccess, kSuccess}));
+    EXPECT_EQ(messagesSinceDial(), QStringList({Success, Success}));
     EXPECT_EQ(main->link().RetryCount, 4u);
     EXPECT_EQ(main->link().ByteWaitCount, 100u);
-    EXPECT_EQ(controller->requestLog().size(), kWholeRead);
+    EXPECT_EQ(controller->requestLog().size(), WholeRead);
 }
 
 TEST_F(OverTheLineTest, ALineThatDropsEndsTheReadAndReturnsTheDialerToIdle)
 {
     prepare("ModemRepeat=2\r\nModemTimeout=20\r\n");
-    constexpr int kDropAtRequest = 300;
+    constexpr int DropAtRequest = 300;
     QTimer drop;
     QObject::connect(&drop, &QTimer::timeout, [&] {
-        if (controller->requestLog().size() >= kDropAtRequest) {
+        if (controller->requestLog().size() >= DropAtRequest) {
             drop.stop();
             controller->stop(); // the far end is gone
         }
@@ -106,8 +106,8 @@ TEST_F(OverTheLineTest, ALineThatDropsEndsTheReadAndReturnsTheDialerToIdle)
     // once, whichever came first.
     const QStringList told = messagesSinceDial();
     ASSERT_EQ(told.size(), 2) << told.join(" | ").toStdString();
-    EXPECT_EQ(told.count(kLinkError), 1);
-    EXPECT_EQ(std::count_if(told.begin(), told.end(), [](const QString& t) { return t.startsWith(kLineLost); }), 1);
+    EXPECT_EQ(told.count(LinkError), 1);
+    EXPECT_EQ(std::count_if(told.begin(), told.end(), [](const QString& t) { return t.startsWith(LineLost); }), 1);
     EXPECT_TRUE(main->CB_ComPort->isEnabled());
     EXPECT_TRUE(modemForm->FB_Dial->isEnabled());
     EXPECT_FALSE(main->link().isPortOpen());
@@ -116,7 +116,7 @@ TEST_F(OverTheLineTest, ALineThatDropsEndsTheReadAndReturnsTheDialerToIdle)
     startController(ModemSettings{}, image);
     readWholeArchive();
     EXPECT_EQ(messagesSinceDial().size(), 3);
-    EXPECT_EQ(messagesSinceDial().back(), kSuccess);
+    EXPECT_EQ(messagesSinceDial().back(), Success);
     EXPECT_EQ(main->link().RetryCount, 3u);
     EXPECT_EQ(main->link().ByteWaitCount, 5u);
 }

@@ -10,7 +10,7 @@
 
 namespace {
 
-const QString kWarning = "ВНИМАНИЕ: Конечная дата не должна быть меньше начальной.";
+const QString Warning = "ВНИМАНИЕ: Конечная дата не должна быть меньше начальной.";
 
 class ReadFormTest : public ::testing::Test
 {
@@ -61,7 +61,7 @@ TEST_F(ReadFormTest, EndBeforeStartIsRefusedWhicheverChoiceIsMade)
     }));
     EXPECT_TRUE(stayedOpen);
     EXPECT_TRUE(pickersEnabled);
-    EXPECT_EQ(messages.texts(), QStringList({kWarning}));
+    EXPECT_EQ(messages.texts(), QStringList({Warning}));
     EXPECT_FALSE(form.WholeArchive);
     EXPECT_EQ(form.StartDay, day);
     EXPECT_EQ(form.EndDay, day);

@@ -38,12 +38,12 @@
 
 namespace {
 
-const QString kSuccess = "Чтение статистики успешно завершено.";
-const QString kLinkError =
+const QString Success = "Чтение статистики успешно завершено.";
+const QString LinkError =
     "Ошибка связи, при чтении данных.\rПроверьте правильность выбора COM порта и сетевого адреса.";
-const QString kShorted = "\r\rВозможно замкнуты линии RxD и TxD в соеденительном кабеле.";
+const QString Shorted = "\r\rВозможно замкнуты линии RxD и TxD в соеденительном кабеле.";
 
-constexpr int kConfigBlocks = 96;
+constexpr int ConfigBlocks = 96;
 
 // The rows a read of `image` must produce, decoded slot by slot.
 std::vector<QStringList> expectedRows(const QByteArray& image, const ReadInterval& interval, int slotCount)
@@ -166,7 +166,7 @@ TEST_F(StatisticsReadTest, WholeReadFillsTheTableAndKeepsADump)
     const QDateTime before = QDateTime::currentDateTime();
     readLive();
 
-    EXPECT_EQ(messages.texts(), QStringList({kSuccess}));
+    EXPECT_EQ(messages.texts(), QStringList({Success}));
     const std::vector<QStringList> expected = expectedRows(image, ReadInterval {}, Archive::SlotCount);
     ASSERT_GT(expected.size(), 1000u);
     EXPECT_EQ(tableRows(form->table()), expected);
@@ -174,7 +174,7 @@ TEST_F(StatisticsReadTest, WholeReadFillsTheTableAndKeepsADump)
     EXPECT_EQ(form->L_DevNum->text(), QString("№") + QString::fromLatin1(ImageGenerator().deviceNumber()));
     EXPECT_TRUE(form->L_Title1->text().startsWith("Контур 1 - "));
     EXPECT_TRUE(form->L_Title2->text().startsWith("Контур 2 - "));
-    EXPECT_EQ(controller->requestLog().size(), kConfigBlocks + 4 * Archive::SlotCount);
+    EXPECT_EQ(controller->requestLog().size(), ConfigBlocks + 4 * Archive::SlotCount);
 
     // The dump holds exactly what the controller holds, at its own offsets.
     ASSERT_EQ(dumps().size(), 1);
@@ -206,7 +206,7 @@ TEST_F(StatisticsReadTest, IntervalReadFetchesOnlyTheBlocksItNeeds)
     const ReadInterval interval {false, start, start.addDays(3)};
     readLive(false, interval.startDay, interval.endDay);
 
-    EXPECT_EQ(messages.texts(), QStringList({kSuccess}));
+    EXPECT_EQ(messages.texts(), QStringList({Success}));
     const std::vector<QStringList> expected = expectedRows(image, interval, Archive::SlotCount);
     ASSERT_FALSE(expected.empty());
     EXPECT_EQ(tableRows(form->table()), expected);
@@ -226,7 +226,7 @@ TEST_F(StatisticsReadTest, IntervalReadFetchesOnlyTheBlocksItNeeds)
     for (const RequestLogEntry& entry : controller->requestLog())
         fetched << entry.address;
     EXPECT_EQ(fetched, wanted);
-    EXPECT_LT(fetched.size(), kConfigBlocks + 4 * Archive::SlotCount);
+    EXPECT_LT(fetched.size(), ConfigBlocks + 4 * Archive::SlotCount);
     EXPECT_TRUE(dumps().isEmpty());
 }
 
@@ -234,7 +234,7 @@ TEST_F(StatisticsReadTest, IntervalWithoutRecordsLeavesOnlyTheHeader)
 {
     startController();
     readLive(false, QDate(2001, 1, 1), QDate(2001, 1, 2));
-    EXPECT_EQ(messages.texts(), QStringList({kSuccess}));
+    EXPECT_EQ(messages.texts(), QStringList({Success}));
     EXPECT_EQ(form->table().tableRowCount(), 1);
     EXPECT_TRUE(dumps().isEmpty());
 }
@@ -249,7 +249,7 @@ TEST_F(StatisticsReadTest, StopDuringConfigurationReadStopsAfterTheFirstSlot)
     readLive();
 
     EXPECT_TRUE(messages.texts().isEmpty());
-    EXPECT_EQ(controller->requestLog().size(), kConfigBlocks + 4);
+    EXPECT_EQ(controller->requestLog().size(), ConfigBlocks + 4);
     EXPECT_EQ(form->table().tableRowCount(), 1);
     ASSERT_EQ(dumps().size(), 1);
     const QByteArray dump = dir.readFile("Data/" + dumps().front());
@@ -269,7 +269,7 @@ TEST_F(StatisticsReadTest, LinkErrorAtSlot100KeepsEarlierRowsAndNoDump)
     useShortTimeouts();
     readLive();
 
-    EXPECT_EQ(messages.texts(), QStringList({kLinkError}));
+    EXPECT_EQ(messages.texts(), QStringList({LinkError}));
     EXPECT_EQ(tableRows(form->table()), expectedRows(image, ReadInterval {}, 100));
     EXPECT_TRUE(dumps().isEmpty());
     EXPECT_TRUE(ModalDriver::waitUntil([&] { return controller->receivedBytes().endsWith("+++ATZ\r"); }));
@@ -285,7 +285,7 @@ TEST_F(StatisticsReadTest, EchoingCableIsBlamedOnShortedLines)
     controller->setFaults(faults);
     readLive();
 
-    EXPECT_EQ(messages.texts(), QStringList({kLinkError + kShorted}));
+    EXPECT_EQ(messages.texts(), QStringList({LinkError + Shorted}));
     EXPECT_EQ(controller->requestLog().size(), 1); // no retry after a wrong reply code
     EXPECT_EQ(form->table().tableRowCount(), 1);
     EXPECT_TRUE(form->L_DevNum->text().isEmpty());
@@ -330,7 +330,7 @@ TEST_F(StatisticsReadTest, FileModeLoadsADumpWithoutThePort)
     answerFileDialogWith(dir.filePath("Data/saved.zls"));
     form->FB_Read->click();
 
-    EXPECT_EQ(messages.texts(), QStringList({kSuccess}));
+    EXPECT_EQ(messages.texts(), QStringList({Success}));
     EXPECT_EQ(dialogFolder, QDir(dir.filePath("Data")).absolutePath());
     EXPECT_EQ(tableRows(form->table()), expectedRows(image, ReadInterval {}, Archive::SlotCount));
     EXPECT_EQ(form->L_DevNum->text(), QString("№") + QString::fromLatin1(ImageGenerator().deviceNumber()));
@@ -367,7 +367,7 @@ TEST_F(StatisticsReadTest, DumpThatCannotBeSavedIsReportedAfterTheSuccess)
 
     const QString label = form->L_DevNum->text();
     ASSERT_EQ(messages.texts().size(), 2);
-    EXPECT_EQ(messages.texts()[0], kSuccess);
+    EXPECT_EQ(messages.texts()[0], Success);
     EXPECT_TRUE(messages.texts()[1].startsWith("Ошибка при сохранении файла " + dir.programDir() + "Data/" + label))
         << messages.texts()[1].toStdString();
     EXPECT_TRUE(messages.texts()[1].endsWith(".zls\rNot a directory")) << messages.texts()[1].toStdString();
@@ -389,7 +389,7 @@ TEST_F(StatisticsReadTest, ClosingTheWindowDuringAReadStopsItAndEndsTheProgram)
 
     EXPECT_FALSE(form->isVisible());
     EXPECT_TRUE(messages.texts().isEmpty());
-    EXPECT_LT(controller->requestLog().size(), kConfigBlocks + 4 * 20);
+    EXPECT_LT(controller->requestLog().size(), ConfigBlocks + 4 * 20);
     EXPECT_TRUE(form->StopRequested);
     EXPECT_EQ(dumps().filter("неполный").size(), 1);
     EXPECT_FALSE(form->link().isPortOpen());
@@ -406,7 +406,7 @@ TEST_F(StatisticsReadTest, DeviceBytesAreShownAsPlainText)
     useShortTimeouts();
     readLive();
 
-    EXPECT_EQ(messages.texts(), QStringList({kLinkError}));
+    EXPECT_EQ(messages.texts(), QStringList({LinkError}));
     EXPECT_EQ(form->L_DevNum->text(), "№<u>1</u>");
     for (const QLabel* label : {form->L_DevNum, form->L_Title1, form->L_Title2, form->Label1})
         EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->objectName().toStdString();
@@ -446,7 +446,7 @@ TEST_F(StatisticsReadTest, ShortDeviceNumberAndUnknownCircuitKind)
     startController();
     readLive();
 
-    EXPECT_EQ(messages.texts(), QStringList({kSuccess}));
+    EXPECT_EQ(messages.texts(), QStringList({Success}));
     const QString label = QString("№") + QString::fromLatin1(ImageGenerator().deviceNumber().left(2));
     EXPECT_EQ(form->L_DevNum->text(), label);
     EXPECT_EQ(form->L_Title1->text(), "Контур 1");

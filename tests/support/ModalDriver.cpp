@@ -9,12 +9,12 @@
 int ModalDriver::s_generation = 0;
 
 namespace {
-constexpr int kPollMs = 10;
+constexpr int PollMs = 10;
 
 void poll(std::shared_ptr<ModalDriver::Action> action, std::shared_ptr<QElapsedTimer> clock, int timeoutMs,
           const int* generation, int armedIn)
 {
-    QTimer::singleShot(kPollMs, [=] {
+    QTimer::singleShot(PollMs, [=] {
         if (*generation != armedIn)
             return;
         if (QWidget* modal = QApplication::activeModalWidget(); modal && modal->isVisible()) {
