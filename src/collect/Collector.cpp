@@ -10,19 +10,18 @@
 #include "InterruptRequest.h"
 #include "MemoryImage.h"
 #include "ModemDial.h"
+#include "StagingFolder.h"
 #include "StatisticsRead.h"
 #include "SylkWriter.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QTemporaryDir>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 namespace {
 
-const QString StagingPattern = QStringLiteral("/.zulan-collect-XXXXXX");
 const QString CsvSuffix = QStringLiteral(".csv");
 const QString SlkSuffix = QStringLiteral(".slk");
 const QLatin1StringView DumpExtension(DumpFile::Extension);
@@ -54,16 +53,17 @@ int Collector::run()
         report(QStringLiteral("Папку \"%1\" не удалось создать.").arg(QDir::toNativeSeparators(outDir)));
         return CollectExitCode::OutputError;
     }
+    StagingFolder::removeAbandoned(outDir);
     // Inside the output folder, so that the finished dump only has to be renamed.
-    QTemporaryDir staging(outDir + StagingPattern);
+    const StagingFolder staging(outDir);
     if (!staging.isValid()) {
-        report(AtomicFile::failureMessage(outDir + StagingPattern, staging.errorString()));
+        report(AtomicFile::failureMessage(outDir, staging.errorString()));
         return CollectExitCode::OutputError;
     }
     if (InterruptRequest::requested())
         return CollectExitCode::Interrupted;
 
-    const QString stagingDir = staging.path() + QLatin1Char('/');
+    const QString stagingDir = staging.path();
     ConsoleReadHost host(m_programDir, stagingDir, m_options, m_progress);
     if (m_options.modem) {
         if (const int dialed = dial(host); dialed != CollectExitCode::Success)

@@ -6,7 +6,6 @@
 
 class ConsoleProgress;
 class ConsoleReadHost;
-class QTemporaryDir;
 class StatisticsRead;
 
 // One unattended collection: reads the archive with the same StatisticsRead as

@@ -286,6 +286,31 @@ TEST_F(CollectorTest, CtrlCStopsWithTheInterruptedCodeThePortClosedAndNoFile)
     link.ClosePort();
 }
 
+TEST_F(CollectorTest, AKilledRunsStagingFolderIsClearedByTheNextRun)
+{
+    startController();
+    controller->setRequestObserver([this](const RequestLogEntry& entry) {
+        if (entry.address != Archive::slotAddress(100))
+            return;
+        if (const qint64 pid = runningPid(std::chrono::seconds(2)); pid != 0)
+            ::kill(pid_t(pid), SIGKILL);
+    });
+    const QStringList arguments{"--port", "COM1", "--bus", "0", "--out", dir.filePath("out"), "--quick"};
+    const Outcome killed = collect(arguments);
+    ASSERT_EQ(killed.exitCode, -1) << "not killed: " << killed.err.toStdString();
+    const QStringList left = outFiles();
+    ASSERT_EQ(left.size(), 1) << left.join(", ").toStdString();
+    EXPECT_TRUE(left.first().startsWith(".zulan-collect-"));
+
+    controller->setRequestObserver({});
+    const Outcome next = collect(arguments);
+    ASSERT_EQ(next.exitCode, CollectExitCode::Success) << next.err.toStdString();
+    EXPECT_TRUE(next.err.contains("Полного дампа этого прибора в папке нет")) << "nothing taken from the killed run";
+    const QStringList files = outFiles();
+    ASSERT_EQ(files.size(), 1) << files.join(", ").toStdString();
+    EXPECT_TRUE(files.first().endsWith(".zls"));
+}
+
 TEST_F(CollectorTest, ThroughAModemTheReadGivesWhatTheCableGives)
 {
     startController();
