@@ -5,22 +5,10 @@
 
 #include <QApplication>
 #include <QFontMetrics>
-#include <QHash>
 #include <QPainter>
 #include <QPalette>
-#include <QStaticText>
 
 namespace {
-
-// A live read repaints the grid after every row, so a cell's text is laid out
-// once and reused: the table holds few distinct texts (numbers, "-", dates).
-struct LaidOutText
-{
-    QStaticText text;
-    int width = 0;
-};
-
-constexpr int MaxCachedTexts = 8192;
 
 const QFont& cellFont()
 {
@@ -28,23 +16,22 @@ const QFont& cellFont()
     return font;
 }
 
-const LaidOutText& laidOut(const QString& text)
-{
-    static QHash<QString, LaidOutText> cache;
-    auto it = cache.find(text);
-    if (it != cache.end())
-        return *it;
-    if (cache.size() >= MaxCachedTexts)
-        cache.clear();
-    LaidOutText entry;
-    entry.text.setText(text);
-    entry.text.setTextFormat(Qt::PlainText);
-    entry.text.prepare(QTransform(), cellFont());
-    entry.width = QFontMetrics(cellFont()).horizontalAdvance(text);
-    return *cache.insert(text, entry);
-}
-
 } // namespace
+
+const StatsCellPainter::LaidOutText& StatsCellPainter::laidOut(const QString& text)
+{
+    if (const LaidOutText* known = m_laidOut.object(text))
+        return *known;
+    auto* entry = new LaidOutText;
+    entry->text.setText(text);
+    entry->text.setTextFormat(Qt::PlainText);
+    entry->text.prepare(QTransform(), cellFont());
+    entry->width = QFontMetrics(cellFont()).horizontalAdvance(text);
+    // The cache owns the entry from here; the least recently painted text
+    // makes room for it.
+    m_laidOut.insert(text, entry);
+    return *entry;
+}
 
 QColor StatsCellPainter::cellBackground(int column, int row)
 {

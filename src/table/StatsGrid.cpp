@@ -1,6 +1,5 @@
 #include "StatsGrid.h"
 
-#include "StatsCellPainter.h"
 #include "StatsHeaderView.h"
 #include "StatsTableModel.h"
 #include "TableLayout.h"
@@ -134,8 +133,8 @@ void StatsGrid::paintEvent(QPaintEvent* event)
             const QRect section(columnViewportPosition(column), y, columnWidth(column), height);
             if (!section.intersects(area))
                 continue;
-            StatsCellPainter::paintCell(&painter, section, m_model->cell(column, tableRow),
-                                         StatsCellPainter::cellBackground(column, tableRow));
+            m_cellPainter.paintCell(&painter, section, m_model->cell(column, tableRow),
+                                    StatsCellPainter::cellBackground(column, tableRow));
         }
     }
 }

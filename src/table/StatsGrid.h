@@ -1,5 +1,7 @@
 #pragma once
 
+#include "StatsCellPainter.h"
+
 #include <QTableView>
 
 class StatsTableModel;
@@ -35,4 +37,5 @@ private:
     void keepTopRowWhole();
 
     StatsTableModel* m_model = nullptr;
+    StatsCellPainter m_cellPainter;
 };

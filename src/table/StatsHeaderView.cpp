@@ -1,6 +1,5 @@
 #include "StatsHeaderView.h"
 
-#include "StatsCellPainter.h"
 #include "TableLayout.h"
 
 #include <QPainter>
@@ -19,5 +18,5 @@ StatsHeaderView::StatsHeaderView(QWidget* parent)
 void StatsHeaderView::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const
 {
     const QString text = model() ? model()->headerData(logicalIndex, Qt::Horizontal).toString() : QString();
-    StatsCellPainter::paintCell(painter, rect, text, StatsCellPainter::cellBackground(logicalIndex, 0));
+    m_cellPainter.paintCell(painter, rect, text, StatsCellPainter::cellBackground(logicalIndex, 0));
 }

@@ -92,7 +92,7 @@ TEST_F(StatsGridTest, TextIsCentredInItsCell)
     image.fill(Qt::white);
     {
         QPainter painter(&image);
-        StatsCellPainter::paintCell(&painter, image.rect(), "-", Qt::white);
+        StatsCellPainter().paintCell(&painter, image.rect(), "-", Qt::white);
     }
     // The dash is the only dark ink inside the cell; its span must be centred.
     int left = 31, right = -1;
