@@ -68,6 +68,7 @@ const QByteArray HangUpLine = "+++ATZ\r";
 // Two attempts, six polls of 12 ms a byte: a dead block costs about half a second.
 constexpr int Retries = 2;
 constexpr int ByteWaitMs = 6 * 12;
+constexpr int DelayPastWaitMs = 10 * ByteWaitMs;
 const QByteArray Settings = "[Hardware]\r\nDirectRepeat=2\r\nDirectTimeout=50\r\n";
 constexpr int Block = 8;
 
@@ -109,8 +110,11 @@ const std::vector<Fault>& faults()
         {"echo", [](ControllerFaults& f, int n, int) { f.echoRequest = true; aim(f, n, 1); }, Expect::Shorted},
         {"extra bytes", [](ControllerFaults& f, int n, int) { f.extraBytes = 5; aim(f, n, 1); }, Expect::Success},
         {"dead address", [](ControllerFaults& f, int, int address) { f.silentAddress = address; }, Expect::Failure},
+        // Past the retry's wait as well, by far: a reply that came while the
+        // retry still waited would be the very reply the retry asked for, and
+        // rightly taken, so on a slow machine the row would say "success".
         {"delay past byte wait",
-         [](ControllerFaults& f, int n, int) { f.replyDelayMs = 3 * ByteWaitMs; aim(f, n, Retries); }, Expect::Failure},
+         [](ControllerFaults& f, int n, int) { f.replyDelayMs = DelayPastWaitMs; aim(f, n, Retries); }, Expect::Failure},
         {"late reply", [](ControllerFaults& f, int n, int) { f.lateReply = n; f.lateReplyMs = 200; }, Expect::Success},
         {"held reply", [](ControllerFaults& f, int n, int) { f.heldReply = n; }, Expect::Success},
         {"hung up", [](ControllerFaults& f, int n, int) { f.silentReply = true; aim(f, n, 0); }, Expect::Failure, true},
