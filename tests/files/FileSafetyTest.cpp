@@ -15,7 +15,6 @@
 #include <gtest/gtest.h>
 #include <iostream>
 #include <random>
-#include <thread>
 
 namespace {
 
@@ -145,9 +144,10 @@ TEST_P(KillWhileWriting, FileIsAlwaysTheWholeOldOrNewContent)
         // Somewhere within the next few writes, at any point of one.
         const long oneWrite = std::max(ready.mid(6).toLong(), 200L);
         const long delay = std::uniform_int_distribution<long>(0, 3 * oneWrite)(random);
-        // The random pause is what the test is about: the kill lands anywhere in a write.
-        std::this_thread::sleep_for(std::chrono::microseconds(delay));
+        // The kill lands anywhere in a write: at a random deadline, unless the writer stopped first.
+        const bool endedEarly = writer.endsWithin(std::chrono::microseconds(delay));
         writer.kill();
+        EXPECT_FALSE(endedEarly) << "kill " << kill << ": the writer stopped writing before it was killed";
         EXPECT_EQ(writer.wait(), -1) << "the writer ended before it was killed";
         expectWhole(dir, kind, a, b, QStringLiteral("after kill %1 at %2 us").arg(kill).arg(delay));
         if (HasFailure())

@@ -86,6 +86,21 @@ QByteArray WriterProcess::readLine(std::chrono::milliseconds deadline)
     }
 }
 
+// ppoll, not poll: the span is often well under a millisecond.
+bool WriterProcess::endsWithin(std::chrono::microseconds span)
+{
+    if (!m_pending.isEmpty())
+        return true;
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(span);
+    const timespec timeout{seconds.count(),
+                           std::chrono::duration_cast<std::chrono::nanoseconds>(span - seconds).count()};
+    pollfd pfd{m_output, POLLIN, 0};
+    int ready = 0;
+    while ((ready = ::ppoll(&pfd, 1, &timeout, nullptr)) < 0 && errno == EINTR) {
+    }
+    return ready > 0;
+}
+
 void WriterProcess::kill()
 {
     if (m_pid > 0)

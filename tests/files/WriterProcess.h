@@ -18,6 +18,9 @@ public:
     bool started() const { return m_pid > 0; }
     // One line of its output, without the line end; empty at its end or after the deadline.
     QByteArray readLine(std::chrono::milliseconds deadline);
+    // Waits up to span for the writer to end or say more; false when it was
+    // still writing quietly at the end of the span, as a looping writer is.
+    bool endsWithin(std::chrono::microseconds span);
     void kill();
     // The exit code, or -1 when it did not exit normally.
     int wait();
