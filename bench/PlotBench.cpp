@@ -3,6 +3,7 @@
 // With --png FILE it also saves the window's plot, to look at.
 #include "ArchivePlot.h"
 #include "ArchivePlotWindow.h"
+#include "MedianTime.h"
 #include "PlotChartView.h"
 #include "StatsTableModel.h"
 #include "TableLayout.h"
@@ -53,19 +54,6 @@ void fillTable(StatsTableModel& table)
     }
 }
 
-double medianMs(const std::function<void()>& work)
-{
-    std::vector<double> times;
-    for (int run = 0; run < Runs; ++run) {
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        times.push_back(double(timer.nsecsElapsed()) / 1e6);
-    }
-    std::nth_element(times.begin(), times.begin() + Runs / 2, times.end());
-    return times[Runs / 2];
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -77,7 +65,7 @@ int main(int argc, char** argv)
     fillTable(table);
 
     int segments = 0;
-    const double build = medianMs([&] {
+    const double build = medianMs(Runs, [&] {
         const ArchivePlot plot = ArchivePlot::fromTable(table);
         segments = int(plot.series(1, 0).segments.size());
     });
@@ -92,7 +80,7 @@ int main(int argc, char** argv)
     QWidget* viewport = window.ChartView->viewport();
 
     int circuit = 0;
-    const double redraw = medianMs([&] {
+    const double redraw = medianMs(Runs, [&] {
         circuit = 1 - circuit;
         window.CB_Circuit->setCurrentIndex(circuit);
         viewport->repaint();
@@ -102,7 +90,7 @@ int main(int argc, char** argv)
     window.resetZoom();
     const QPointF middle(viewport->width() / 2.0, viewport->height() / 2.0);
     int direction = 1;
-    const double zoom = medianMs([&] {
+    const double zoom = medianMs(Runs, [&] {
         direction = -direction;
         QWheelEvent wheel(middle, viewport->mapToGlobal(middle), {}, {0, 120 * direction}, Qt::NoButton,
                           Qt::NoModifier, Qt::NoScrollPhase, false);

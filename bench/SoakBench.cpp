@@ -19,6 +19,7 @@
 // archive. --all-faults adds a bad checksum, an echo and garbage, which end a
 // read with the link message.
 #include "AppWindows.h"
+#include "ArchiveRows.h"
 #include "ArchiveRecords.h"
 #include "ConfigTransfer.h"
 #include "EntryRow.h"
@@ -28,6 +29,7 @@
 #include "ShiftKey.h"
 #include "StatsTableModel.h"
 #include "TMainForm.h"
+#include "ReadIntervalAnswer.h"
 #include "TReadForm.h"
 #include "VirtualController.h"
 
@@ -215,36 +217,11 @@ private:
     int m_requests = 0;
 };
 
-std::vector<QStringList> archiveRows(const QByteArray& image)
-{
-    std::vector<QStringList> rows;
-    for (int i = 0; i < Archive::SlotCount; ++i) {
-        ArchiveSlot slot;
-        std::memcpy(slot.bytes.data(), image.constData() + Archive::slotAddress(i), Archive::SlotSize);
-        const SlotEntries decoded = slot.decode(ReadInterval {});
-        for (int e = 0; e < decoded.count; ++e)
-            rows.push_back(EntryRow::cells(decoded.entries[e], std::uint16_t(rows.size() + 1)));
-    }
-    return rows;
-}
-
-bool tableMatches(const StatsTableModel& table, const std::vector<QStringList>& rows)
-{
-    if (table.tableRowCount() != int(rows.size()) + 1)
-        return false;
-    for (int r = 1; r < table.tableRowCount(); ++r)
-        for (int c = 0; c < TableLayout::ColumnCount; ++c)
-            if (table.cell(c, r) != rows[std::size_t(r - 1)][c])
-                return false;
-    return true;
-}
-
 void answerIntervalDialog()
 {
     QTimer::singleShot(5, [] {
         if (auto* dialog = qobject_cast<TReadForm*>(QApplication::activeModalWidget())) {
-            dialog->mxFCB_ReadAll->click();
-            dialog->FB_Continue->click();
+            answerReadInterval(*dialog);
         } else {
             answerIntervalDialog();
         }
@@ -312,7 +289,7 @@ int main(int argc, char** argv)
     ShiftKey::setOverride(false);
 
     const QByteArray image = ImageGenerator().generate();
-    const std::vector<QStringList> truth = archiveRows(image);
+    const std::vector<QStringList> truth = expectedRows(image, ReadInterval{});
     QTemporaryDir dir;
     const QString programDir = dir.path() + "/";
     QFile settings(programDir + "Settings.ini");
@@ -354,7 +331,7 @@ int main(int argc, char** argv)
         read.exchanges = int(controller.requestLog().size());
         read.faults = faults.faultsMet();
         if (shown == QStringList {SuccessText})
-            read.result = tableMatches(form->table(), truth) ? Matches : "WRONG DATA AS SUCCESS";
+            read.result = tableRows(form->table()) == truth ? Matches : "WRONG DATA AS SUCCESS";
         else if (shown.size() == 1 && shown.front().startsWith(LinkError))
             read.result = LinkMessage;
         else

@@ -1,4 +1,5 @@
 #include "CompareDates.h"
+#include "MedianTime.h"
 
 #include <QElapsedTimer>
 #include <QList>
@@ -69,27 +70,14 @@ void sortByDate(Table& table)
     table.swap(sorted);
 }
 
-double medianMs(const std::function<void()>& work)
-{
-    std::vector<double> times;
-    for (int run = 0; run < Runs; ++run) {
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        times.push_back(double(timer.nsecsElapsed()) / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
-
 void report(const char* name, const Table& input)
 {
-    const double whole = medianMs([&input] {
+    const double whole = medianMs(Runs, [&input] {
         Table table = input;
         sortByDate(table);
     });
     const QStringList dates = datesOf(input);
-    const double orderOnly = medianMs([&dates] { dateOrder(dates); });
+    const double orderOnly = medianMs(Runs, [&dates] { dateOrder(dates); });
     std::printf("  %-19s %.3f ms (the order alone %.3f ms)\n", name, whole, orderOnly);
 }
 

@@ -4,6 +4,7 @@
 #include "ModalDriver.h"
 #include "TMainForm.h"
 #include "TPortMapForm.h"
+#include "ReadIntervalAnswer.h"
 #include "TReadForm.h"
 #include "TempDir.h"
 #include "VirtualController.h"
@@ -90,8 +91,7 @@ TEST_F(PortMapFormTest, AssignedPortIsTheOneTheReadUsesAndAMissingTargetShows)
     ModalDriver::whenModal([](QWidget* modal) {
         auto* dialog = qobject_cast<TReadForm*>(modal);
         ASSERT_NE(dialog, nullptr);
-        dialog->mxFCB_ReadAll->click();
-        dialog->FB_Continue->click();
+        answerReadInterval(*dialog);
     });
     form->FB_Read->click();
     EXPECT_EQ(messages.texts(), QStringList({"Чтение статистики успешно завершено."}));

@@ -12,6 +12,7 @@
 #include "StatsTableModel.h"
 #include "SylkWriter.h"
 #include "TMainForm.h"
+#include "ReadIntervalAnswer.h"
 #include "TReadForm.h"
 #include "TempDir.h"
 #include "Tmcf.h"
@@ -104,14 +105,7 @@ protected:
         ModalDriver::whenModal([=](QWidget* modal) {
             auto* dialog = qobject_cast<TReadForm*>(modal);
             ASSERT_NE(dialog, nullptr);
-            if (interval.wholeArchive) {
-                dialog->mxFCB_ReadAll->click();
-            } else {
-                dialog->mxFRB_ReadInterval->click();
-                dialog->mxFDTP_StartDate->setDate(interval.startDay);
-                dialog->mxFDTP_EndDate->setDate(interval.endDay);
-            }
-            dialog->FB_Continue->click();
+            answerReadInterval(*dialog, interval);
         });
         form->FB_Read->click();
         return form;

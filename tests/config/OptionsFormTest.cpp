@@ -41,15 +41,6 @@ const QString ModelMismatch = "Ошибка: Нессответствие чис
 
 constexpr int Config = MemoryImage::ConfigOffset;
 
-QList<std::uint16_t> addresses(const QList<RequestLogEntry>& log, char command)
-{
-    QList<std::uint16_t> result;
-    for (const RequestLogEntry& entry : log)
-        if (entry.command == command)
-            result << entry.address;
-    return result;
-}
-
 QList<std::uint16_t> blocksBelow(int end)
 {
     QList<std::uint16_t> result;
@@ -249,7 +240,7 @@ TEST_F(OptionsFormTest, ReadFillsTheWindowByModification)
         startShown(c.model);
         readFromController();
 
-        EXPECT_EQ(addresses(controller->requestLog(), 'R'), blocksBelow(768));
+        EXPECT_EQ(requestAddresses(controller->requestLog(), 'R'), blocksBelow(768));
         EXPECT_EQ(controller->requestLog().size(), 96);
         EXPECT_EQ(form->Model, c.model);
         EXPECT_EQ(form->width(), c.width);
@@ -309,7 +300,7 @@ TEST_F(OptionsFormTest, ReadFailingAt400LeavesNothingLoaded)
     form->FB_Read->click();
 
     EXPECT_FALSE(form->Loaded);
-    EXPECT_EQ(addresses(controller->requestLog(), 'R').last(), 400);
+    EXPECT_EQ(requestAddresses(controller->requestLog(), 'R').last(), 400);
     EXPECT_EQ(form->L_Msg->text(), NotLoadedStatus);
     EXPECT_FALSE(form->FGB_Kont1->isEnabled() || form->FGB_Kont2->isEnabled());
     EXPECT_EQ(text("FGB_Kont1"), "Контур 1 - Отсутствует");
@@ -351,7 +342,7 @@ TEST_F(OptionsFormTest, ModificationChangedSinceTheRead)
     EXPECT_EQ(text("FGB_Kont2"), "Контур 2 - ГВС"); // byte 43, the interval of a one-circuit controller
     form->FlatButton1->click();
     EXPECT_EQ(messages.texts().size(), 1);
-    EXPECT_EQ(addresses(controller->requestLog(), 'W'), blocksBelow(768));
+    EXPECT_EQ(requestAddresses(controller->requestLog(), 'W'), blocksBelow(768));
 }
 
 TEST_F(OptionsFormTest, WriteChangesExactlyTheEditedBytes)
@@ -398,7 +389,7 @@ TEST_F(OptionsFormTest, WriteChangesExactlyTheEditedBytes)
     QByteArray expectedImage = image;
     expectedImage.replace(Config, ConfigBlock::Size, expected);
     EXPECT_TRUE(controller->image() == expectedImage);
-    EXPECT_EQ(addresses(controller->requestLog(), 'W'), blocksBelow(768));
+    EXPECT_EQ(requestAddresses(controller->requestLog(), 'W'), blocksBelow(768));
     EXPECT_TRUE(form->Loaded);
     EXPECT_FALSE(portOpen());
 
@@ -435,7 +426,7 @@ TEST_F(OptionsFormTest, ListsWithoutASelectionKeepTheirBytes)
 
     form->FlatButton1->click();
     EXPECT_EQ(controllerConfig(), image.mid(Config, ConfigBlock::Size));
-    EXPECT_EQ(addresses(controller->requestLog(), 'W').size(), 96);
+    EXPECT_EQ(requestAddresses(controller->requestLog(), 'W').size(), 96);
 }
 
 TEST_F(OptionsFormTest, PumpModeShowsAndStoresItsParameters)
@@ -485,7 +476,7 @@ TEST_F(OptionsFormTest, WriteFailingAt400LeavesTheRestOld)
 
     EXPECT_EQ(form->L_Msg->text(), WriteError);
     EXPECT_TRUE(messages.texts().isEmpty());
-    const QList<std::uint16_t> written = addresses(controller->requestLog(), 'W');
+    const QList<std::uint16_t> written = requestAddresses(controller->requestLog(), 'W');
     EXPECT_EQ(written.mid(0, 50), blocksBelow(400));
     EXPECT_EQ(QSet<std::uint16_t>(written.begin() + 50, written.end()), QSet<std::uint16_t> {400});
     const QByteArray config = controllerConfig();
@@ -610,13 +601,13 @@ TEST_F(OptionsFormTest, ClosingDuringATransferStopsIt)
         EXPECT_FALSE(portOpen());
         EXPECT_TRUE(ModalDriver::waitUntil([&] { return controller->receivedBytes().endsWith("+++ATZ\r"); }));
         if (c.command == 'W') {
-            EXPECT_EQ(addresses(controller->requestLog(), 'W'), blocksBelow(392));
+            EXPECT_EQ(requestAddresses(controller->requestLog(), 'W'), blocksBelow(392));
             EXPECT_EQ(messages.texts().mid(shownBefore), QStringList {WriteError});
             EXPECT_EQ(std::uint8_t(controllerConfig()[33]), 42);
             EXPECT_EQ(controllerConfig()[500], image[Config + 500]);
             EXPECT_TRUE(form->Loaded);
         } else {
-            EXPECT_EQ(addresses(controller->requestLog(), 'R'), blocksBelow(392));
+            EXPECT_EQ(requestAddresses(controller->requestLog(), 'R'), blocksBelow(392));
             EXPECT_FALSE(form->Loaded);
             EXPECT_TRUE(messages.texts().mid(shownBefore).isEmpty());
         }

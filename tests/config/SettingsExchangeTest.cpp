@@ -80,15 +80,6 @@ QStringList progressTexts(const QString& status)
     return texts;
 }
 
-QList<std::uint16_t> addresses(const QList<RequestLogEntry>& log, char command)
-{
-    QList<std::uint16_t> result;
-    for (const RequestLogEntry& entry : log)
-        if (entry.command == command)
-            result << entry.address;
-    return result;
-}
-
 QList<std::uint16_t> allBlocks()
 {
     QList<std::uint16_t> result;
@@ -128,7 +119,7 @@ TEST_F(SettingsExchangeTest, ReadMovesNinetySixBlocksWithProgress)
 
     EXPECT_TRUE(host.isLoaded);
     EXPECT_EQ(bytesOf(host.configBlock), image.mid(MemoryImage::ConfigOffset, 768));
-    EXPECT_EQ(addresses(controller.requestLog(), 'R'), allBlocks());
+    EXPECT_EQ(requestAddresses(controller.requestLog(), 'R'), allBlocks());
     EXPECT_EQ(controller.requestLog().size(), ConfigBlocks);
     EXPECT_EQ(host.events, QStringList({"busy"}) + progressTexts("Чтение настроек") + QStringList({"fill", "idle"}));
     EXPECT_TRUE(waitFor([&] { return controller.receivedBytes().endsWith("+++ATZ\r"); }));
@@ -145,7 +136,7 @@ TEST_F(SettingsExchangeTest, ReadFailingAt400IsNotLoaded)
     SettingsExchange(host, host).read();
 
     EXPECT_FALSE(host.isLoaded);
-    const QList<std::uint16_t> read = addresses(controller.requestLog(), 'R');
+    const QList<std::uint16_t> read = requestAddresses(controller.requestLog(), 'R');
     EXPECT_EQ(read.last(), 400);
     EXPECT_EQ(QSet<std::uint16_t>(read.begin(), read.end()).size(), 400 / 8 + 1);
     EXPECT_TRUE(host.events.contains("fill"));
@@ -161,8 +152,8 @@ TEST_F(SettingsExchangeTest, WriteKeepsABackupOfTheControllerFirst)
     SettingsExchange(host, host).write();
 
     // The backup read, then the write, each over the whole area.
-    EXPECT_EQ(addresses(controller.requestLog(), 'R'), allBlocks());
-    EXPECT_EQ(addresses(controller.requestLog(), 'W'), allBlocks());
+    EXPECT_EQ(requestAddresses(controller.requestLog(), 'R'), allBlocks());
+    EXPECT_EQ(requestAddresses(controller.requestLog(), 'W'), allBlocks());
     EXPECT_EQ(controller.requestLog().size(), 2 * ConfigBlocks);
     EXPECT_EQ(host.events, QStringList({"collect", "busy"}) + progressTexts("Чтение настроек")
                                + progressTexts("Запись настроек") + QStringList({"status ", "idle"}));
@@ -204,7 +195,7 @@ TEST_F(SettingsExchangeTest, NoBackupNoWrite)
         controller.clearRequestLog();
         SettingsExchange(host, host).write();
 
-        EXPECT_TRUE(addresses(controller.requestLog(), 'W').isEmpty());
+        EXPECT_TRUE(requestAddresses(controller.requestLog(), 'W').isEmpty());
         EXPECT_EQ(controllerConfig(), image.mid(MemoryImage::ConfigOffset, 768));
         EXPECT_EQ(host.events.mid(host.events.size() - 2), QStringList({"status Ошибка при записи данных", "idle"}));
         const QStringList messages = host.events.filter(QRegularExpression("^message "));

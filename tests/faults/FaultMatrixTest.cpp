@@ -4,6 +4,7 @@
 // user must see and what must be kept, and a success is only taken when the
 // data matches what the controller holds. The matrix is printed.
 #include "AppWindows.h"
+#include "ArchiveRows.h"
 #include "CollectExitCode.h"
 #include "CollectOptions.h"
 #include "Collector.h"
@@ -21,6 +22,7 @@
 #include "TMainForm.h"
 #include "TModemForm.h"
 #include "TOptionsForm.h"
+#include "ReadIntervalAnswer.h"
 #include "TReadForm.h"
 #include "TempDir.h"
 #include "Tmcf.h"
@@ -202,31 +204,6 @@ private:
     std::thread m_thread;
 };
 
-std::vector<QStringList> expectedRows(const QByteArray& image, const ReadInterval& interval, int slotCount)
-{
-    std::vector<QStringList> rows;
-    for (int i = 0; i < slotCount; ++i) {
-        ArchiveSlot slot;
-        std::memcpy(slot.bytes.data(), image.constData() + Archive::slotAddress(i), Archive::SlotSize);
-        const SlotEntries decoded = slot.decode(interval);
-        for (int e = 0; e < decoded.count; ++e)
-            rows.push_back(EntryRow::cells(decoded.entries[e], std::uint16_t(rows.size() + 1)));
-    }
-    return rows;
-}
-
-std::vector<QStringList> tableRows(const StatsTableModel& table)
-{
-    std::vector<QStringList> rows;
-    for (int r = 1; r < table.tableRowCount(); ++r) {
-        QStringList cells;
-        for (int c = 0; c < TableLayout::ColumnCount; ++c)
-            cells << table.cell(c, r);
-        rows.push_back(cells);
-    }
-    return rows;
-}
-
 // What the controller holds, as a whole-archive dump must mirror it.
 QByteArray mirroredDump(const QByteArray& image)
 {
@@ -387,14 +364,7 @@ protected:
                 modal->close();
                 return;
             }
-            if (interval.wholeArchive) {
-                dialog->mxFCB_ReadAll->click();
-            } else {
-                dialog->mxFRB_ReadInterval->click();
-                dialog->mxFDTP_StartDate->setDate(interval.startDay);
-                dialog->mxFDTP_EndDate->setDate(interval.endDay);
-            }
-            dialog->FB_Continue->click();
+            answerReadInterval(*dialog, interval);
         });
         b.windows->MainForm->FB_Read->click();
     }

@@ -3,6 +3,7 @@
 #include "MemoryImage.h"
 #include "ModemWindowsFixture.h"
 #include "ShiftKey.h"
+#include "ReadIntervalAnswer.h"
 #include "TReadForm.h"
 #include "Tmcf.h"
 #include "WaitFor.h"
@@ -42,8 +43,7 @@ protected:
         ModalDriver::whenModal([](QWidget* modal) {
             auto* dialog = qobject_cast<TReadForm*>(modal);
             ASSERT_NE(dialog, nullptr);
-            dialog->mxFCB_ReadAll->click();
-            dialog->FB_Continue->click();
+            answerReadInterval(*dialog);
         });
         main->FB_Read->click();
     }

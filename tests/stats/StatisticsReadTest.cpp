@@ -1,5 +1,6 @@
 #include "AppWindows.h"
 #include "ArchiveRecords.h"
+#include "ArchiveRows.h"
 #include "DumpFile.h"
 #include "EntryRow.h"
 #include "ImageGenerator.h"
@@ -10,6 +11,7 @@
 #include "StatsTableModel.h"
 #include "StatusPanel.h"
 #include "TMainForm.h"
+#include "ReadIntervalAnswer.h"
 #include "TReadForm.h"
 #include "TempDir.h"
 #include "Tmcf.h"
@@ -44,32 +46,6 @@ const QString LinkError =
 const QString Shorted = "\r\rВозможно замкнуты линии RxD и TxD в соеденительном кабеле.";
 
 constexpr int ConfigBlocks = 96;
-
-// The rows a read of `image` must produce, decoded slot by slot.
-std::vector<QStringList> expectedRows(const QByteArray& image, const ReadInterval& interval, int slotCount)
-{
-    std::vector<QStringList> rows;
-    for (int i = 0; i < slotCount; ++i) {
-        ArchiveSlot slot;
-        std::memcpy(slot.bytes.data(), image.constData() + Archive::slotAddress(i), Archive::SlotSize);
-        const SlotEntries decoded = slot.decode(interval);
-        for (int e = 0; e < decoded.count; ++e)
-            rows.push_back(EntryRow::cells(decoded.entries[e], std::uint16_t(rows.size() + 1)));
-    }
-    return rows;
-}
-
-std::vector<QStringList> tableRows(const StatsTableModel& table)
-{
-    std::vector<QStringList> rows;
-    for (int r = 1; r < table.tableRowCount(); ++r) {
-        QStringList cells;
-        for (int c = 0; c < TableLayout::ColumnCount; ++c)
-            cells << table.cell(c, r);
-        rows.push_back(cells);
-    }
-    return rows;
-}
 
 class StatisticsReadTest : public ::testing::Test
 {
@@ -110,14 +86,7 @@ protected:
         ModalDriver::whenModal([=, this](QWidget* modal) {
             auto* dialog = qobject_cast<TReadForm*>(modal);
             ASSERT_NE(dialog, nullptr);
-            if (wholeArchive) {
-                dialog->mxFCB_ReadAll->click();
-            } else {
-                dialog->mxFRB_ReadInterval->click();
-                dialog->mxFDTP_StartDate->setDate(start);
-                dialog->mxFDTP_EndDate->setDate(end);
-            }
-            dialog->FB_Continue->click();
+            answerReadInterval(*dialog, ReadInterval{wholeArchive, start, end});
         });
         form->FB_Read->click();
     }

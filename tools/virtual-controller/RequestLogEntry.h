@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <cstdint>
 
 // One well-formed request frame the virtual controller received.
@@ -12,3 +13,13 @@ struct RequestLogEntry
 
     bool operator==(const RequestLogEntry&) const = default;
 };
+
+// The device addresses of the requests with this command ('R' or 'W'), in the order they came.
+inline QList<std::uint16_t> requestAddresses(const QList<RequestLogEntry>& log, char command)
+{
+    QList<std::uint16_t> result;
+    for (const RequestLogEntry& entry : log)
+        if (entry.command == command)
+            result << entry.address;
+    return result;
+}
