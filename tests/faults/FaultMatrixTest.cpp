@@ -66,11 +66,14 @@ const QString DialError = "Ошибка дозвона: ";
 const QString NoModem = "Модем не обнаружен.\r\rУбедитесь в том, что модем подключен к выбранному COM порту.    ";
 const QString LineLost = "Соединение потеряно.\r\rМодем положил трубку или COM порт больше не доступен.    ";
 const QByteArray HangUpLine = "+++ATZ\r";
+// The reference of a quick read: an older whole dump of the controller.
+const QString ReferenceDumpName = "№" + QString::fromLatin1(ImageGenerator().deviceNumber()) + "-2008-01-02@03-04.zls";
 
 // Two attempts, six polls of 12 ms a byte: a dead block costs about half a second.
 constexpr int Retries = 2;
 constexpr int ByteWaitMs = 6 * 12;
 constexpr int DelayPastWaitMs = 10 * ByteWaitMs;
+constexpr int AnswerLaterMs = 1500;
 const QByteArray Settings = "[Hardware]\r\nDirectRepeat=2\r\nDirectTimeout=50\r\n";
 constexpr int Block = 8;
 
@@ -119,6 +122,16 @@ const std::vector<Fault>& faults()
          [](ControllerFaults& f, int n, int) { f.replyDelayMs = DelayPastWaitMs; aim(f, n, Retries); }, Expect::Failure},
         {"late reply", [](ControllerFaults& f, int n, int) { f.lateReply = n; f.lateReplyMs = 200; }, Expect::Success},
         {"held reply", [](ControllerFaults& f, int n, int) { f.heldReply = n; }, Expect::Success},
+        // The answer to request n comes during request n + k, after the retry
+        // was answered and the exchange moved on by blocks, or by seconds.
+        {"answer 2 requests later",
+         [](ControllerFaults& f, int n, int) { f.heldReply = n; f.heldReplyRequests = 2; }, Expect::Success},
+        {"answer 5 requests later",
+         [](ControllerFaults& f, int n, int) { f.heldReply = n; f.heldReplyRequests = 5; }, Expect::Success},
+        {"answer 50 requests later",
+         [](ControllerFaults& f, int n, int) { f.heldReply = n; f.heldReplyRequests = 50; }, Expect::Success},
+        {"answer seconds later",
+         [](ControllerFaults& f, int n, int) { f.heldReply = n; f.heldReplyMs = AnswerLaterMs; }, Expect::Success},
         {"hung up", [](ControllerFaults& f, int n, int) { f.silentReply = true; aim(f, n, 0); }, Expect::Failure, true},
         {"garbage", [](ControllerFaults& f, int n, int) { f.garbageReply = true; aim(f, n, 1); }, Expect::Shorted},
         {"drip inside wait", [](ControllerFaults& f, int n, int) { f.dripByteMs = ByteWaitMs / 3; aim(f, n, 1); },
@@ -326,8 +339,9 @@ protected:
         return b->controller->requestLog();
     }
 
+    // The positions run from request firstRequest to lastRequest (0: the exchange's last).
     void runAll(const QString& exchange, const std::function<void(Bench&)>& act, int firstRequest,
-                const std::function<QString(Bench&, QString&, const Fault&)>& check)
+                const std::function<QString(Bench&, QString&, const Fault&)>& check, int lastRequest = 0)
     {
         qint64 truthMs = 0;
         // A retry that a busy machine caused in the undisturbed run is not a block
@@ -337,7 +351,7 @@ protected:
             if (log.isEmpty() || log.last().address != entry.address || log.last().command != entry.command)
                 log << entry;
         ASSERT_GT(log.size(), firstRequest);
-        const int last = int(log.size());
+        const int last = lastRequest > 0 ? lastRequest : int(log.size());
         const int middle = firstRequest + (last - firstRequest) / 2;
         // Generous for a loaded machine; a hang goes on for ever.
         const int bound = int(3 * truthMs) + 8000;
@@ -369,15 +383,29 @@ protected:
         b.windows->MainForm->FB_Read->click();
     }
 
-    void statisticsMatrix(const QString& exchange, const ReadInterval& interval)
+    // "Быстрое чтение статистики" against a whole dump of this controller.
+    void quickReadStatistics(Bench& b) const
+    {
+        b.dir.writeFile("Data/" + ReferenceDumpName, mirroredDump(image));
+        b.windows->MainForm->MenuQuickRead->trigger();
+    }
+
+    void statisticsMatrix(const QString& exchange, const ReadInterval& interval, bool quick = false)
     {
         const std::vector<QStringList> truth = expectedRows(image, interval, Archive::SlotCount);
         ASSERT_FALSE(truth.empty());
-        runAll(exchange, [interval](Bench& b) { readStatistics(b, interval); }, 1,
+        const auto act = [this, interval, quick](Bench& b) {
+            if (quick)
+                quickReadStatistics(b);
+            else
+                readStatistics(b, interval);
+        };
+        runAll(exchange, act, 1,
                [&](Bench& b, QString& outcome, const Fault& fault) -> QString {
                    const QStringList texts = b.messages.texts();
                    const std::vector<QStringList> rows = tableRows(b.windows->MainForm->table());
-                   const QStringList dumps = QDir(b.dir.filePath("Data")).entryList({"*.zls"}, QDir::Files);
+                   QStringList dumps = QDir(b.dir.filePath("Data")).entryList({"*.zls"}, QDir::Files);
+                   dumps.removeOne(ReferenceDumpName);
                    outcome = texts.isEmpty() ? "no message" : texts.join(" | ").replace('\r', ' ').left(34);
                    if (texts == QStringList {SuccessText}) {
                        outcome = QString("success, %1 rows").arg(rows.size());
@@ -412,6 +440,7 @@ protected:
     }
 
     void statisticsWhole() { statisticsMatrix("statistics whole", ReadInterval {}); }
+    void statisticsQuick() { statisticsMatrix("statistics quick", ReadInterval {}, true); }
 
     void statisticsInterval()
     {
@@ -425,7 +454,7 @@ protected:
     }
 
     void configurationRead();
-    void configurationWrite();
+    void configurationWrite(bool backupPositions);
     void collectorWhole();
 
     QByteArray image;
@@ -459,8 +488,8 @@ void MatrixBase::configurationRead()
 }
 
 // The write reads a backup of the 96 blocks first, then writes them: the
-// positions are those of the write.
-void MatrixBase::configurationWrite()
+// positions are those of the backup read or those of the write.
+void MatrixBase::configurationWrite(bool backupPositions)
 {
     constexpr int Blocks = ConfigBlock::Size / Block;
     const QByteArray old = config(image);
@@ -491,7 +520,7 @@ void MatrixBase::configurationWrite()
         ASSERT_NE(written, old);
         ASSERT_GE(b->controller->requestLog().size(), 2 * Blocks);
     }
-    runAll("configuration write", act, Blocks + 1, [&](Bench& b, QString& outcome, const Fault& fault) -> QString {
+    const auto check = [&](Bench& b, QString& outcome, const Fault& fault) -> QString {
         TOptionsForm* form = b.windows->OptionsForm;
         const QByteArray now = config(b.controller->image());
         if (!b.messages.texts().isEmpty())
@@ -499,10 +528,14 @@ void MatrixBase::configurationWrite()
         // Nothing outside the configuration area moves.
         if (b.controller->image().left(MemoryImage::ConfigOffset) != image.left(MemoryImage::ConfigOffset))
             return "archive changed";
+        const QStringList backups = QDir(b.dir.filePath("Data")).entryList({"*-settings*.zls"}, QDir::Files);
         if (form->L_Msg->text().isEmpty()) {
             outcome = "written";
             if (now != written)
                 return "WRONG DATA REPORTED AS SUCCESS";
+            // The undo file holds what the controller held before.
+            if (backups.size() != 1 || config(b.dir.readFile("Data/" + backups.front())) != old)
+                return "WRONG BACKUP: " + backups.join(", ");
             return fault.statistics == Expect::Success ? QString() : "expected a failure";
         }
         outcome = "status \"" + form->L_Msg->text() + "\"";
@@ -510,6 +543,16 @@ void MatrixBase::configurationWrite()
             return "status text";
         if (fault.statistics == Expect::Success)
             return "expected written";
+        if (backupPositions) {
+            outcome += ", nothing written";
+            if (now != old)
+                return "controller written without a backup";
+            if (!backups.isEmpty())
+                return "backup of a failed read kept: " + backups.join(", ");
+            return {};
+        }
+        if (backups.size() != 1 || config(b.dir.readFile("Data/" + backups.front())) != old)
+            return "WRONG BACKUP: " + backups.join(", ");
         // Whole blocks: new up to the failing one, old after it.
         int lastWrite = -1;
         for (const RequestLogEntry& e : b.controller->requestLog())
@@ -524,7 +567,11 @@ void MatrixBase::configurationWrite()
         }
         outcome += QString(", new up to %1").arg(lastWrite);
         return {};
-    });
+    };
+    if (backupPositions)
+        runAll("configuration backup", act, 1, check, Blocks);
+    else
+        runAll("configuration write", act, Blocks + 1, check);
 }
 
 // zulan-collect's read, run in this process as its main() runs it: the exit
@@ -603,7 +650,16 @@ class FaultMatrixTest : public MatrixBase, public ::testing::WithParamInterface<
 {
 };
 
-enum ExchangeKind { StatisticsWhole, StatisticsInterval, ConfigurationRead, ConfigurationWrite, CollectorWhole };
+enum ExchangeKind {
+    StatisticsWhole,
+    StatisticsInterval,
+    StatisticsQuick,
+    ConfigurationRead,
+    ConfigurationBackup,
+    ConfigurationWrite,
+    CollectorWhole,
+    ExchangeCount
+};
 
 TEST_P(FaultMatrixTest, Case)
 {
@@ -611,16 +667,21 @@ TEST_P(FaultMatrixTest, Case)
     switch (std::get<0>(GetParam())) {
     case StatisticsWhole: statisticsWhole(); break;
     case StatisticsInterval: statisticsInterval(); break;
+    case StatisticsQuick: statisticsQuick(); break;
     case ConfigurationRead: configurationRead(); break;
-    case ConfigurationWrite: configurationWrite(); break;
+    case ConfigurationBackup: configurationWrite(true); break;
+    case ConfigurationWrite: configurationWrite(false); break;
     case CollectorWhole: collectorWhole(); break;
+    case ExchangeCount: break;
     }
 }
 
 std::string caseName(const ::testing::TestParamInfo<std::tuple<int, int>>& info)
 {
-    static const char* const exchanges[] = {"StatisticsWhole", "StatisticsInterval", "ConfigurationRead",
-                                            "ConfigurationWrite", "CollectorWhole"};
+    static const char* const exchanges[] = {"StatisticsWhole",     "StatisticsInterval", "StatisticsQuick",
+                                            "ConfigurationRead",   "ConfigurationBackup", "ConfigurationWrite",
+                                            "CollectorWhole"};
+    static_assert(std::size(exchanges) == ExchangeCount);
     std::string fault;
     bool upper = true;
     for (const char* c = faults()[std::size_t(std::get<1>(info.param))].label; *c; ++c) {
@@ -635,7 +696,7 @@ std::string caseName(const ::testing::TestParamInfo<std::tuple<int, int>>& info)
 }
 
 INSTANTIATE_TEST_SUITE_P(Exchanges, FaultMatrixTest,
-                         ::testing::Combine(::testing::Range(0, 5), ::testing::Range(0, int(faults().size()))),
+                         ::testing::Combine(::testing::Range(0, int(ExchangeCount)), ::testing::Range(0, int(faults().size()))),
                          caseName);
 
 using DialMatrixTest = MatrixBase;
