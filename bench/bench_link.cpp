@@ -1,7 +1,9 @@
 // Link throughput against the virtual controller on a pseudo-terminal:
 // (1) our own cost per block exchange on an unpaced line, (2) a whole-archive
 // read on a line paced at 115200 baud and (3) a slice of one on a line paced at
-// the real 9600 baud, each compared with the time the line itself needs.
+// the real 9600 baud, each compared with the time the line itself needs, and
+// (4) a dead line with the direct-cable and the modem keys, against the cost a
+// dead block nominally has.
 
 #include "ImageGenerator.h"
 #include "Tmcf.h"
@@ -140,6 +142,54 @@ int realBaudSlice(VirtualController& controller, const QString& programDir)
     return 0;
 }
 
+struct LinkKeys
+{
+    const char* name;
+    std::uint32_t retryCount;
+    std::uint32_t byteWaitCount;
+};
+
+// The keys of a direct cable and of a modem line at their defaults.
+constexpr LinkKeys DeadLineKeys[] = {{"direct", 3, 5}, {"modem", 5, 50}};
+constexpr int DeadLineBlocks = 3;
+constexpr double PollMs = 12;
+constexpr double PauseMs = 100;
+
+// A dead block costs RetryCount × ((ByteWaitCount + 1) × 12 ms + 100 ms); a
+// late answer must not make every dead line cost more.
+int deadLine(VirtualController& controller, const QString& programDir)
+{
+    controller.setBaudRate(0);
+    ControllerFaults silent;
+    silent.silentReply = true;
+    controller.setFaults(silent);
+    for (const LinkKeys& keys : DeadLineKeys) {
+        Tmcf link(programDir);
+        link.OpenPort(1, 9600);
+        if (link.LastError() != LinkOk)
+            return 1;
+        link.RetryCount = keys.retryCount;
+        link.ByteWaitCount = keys.byteWaitCount;
+        std::uint8_t data[Tmcf::BlockSize];
+        const auto start = Clock::now();
+        for (int i = 0; i < DeadLineBlocks; ++i) {
+            link.ReadBlock(Bus, data, nthBlockAddress(i));
+            if (link.LastError() != LinkNoReply) {
+                std::printf("dead line: block %d gave code %d\n", i, link.LastError());
+                return 1;
+            }
+        }
+        const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count() / DeadLineBlocks;
+        const double nominal = keys.retryCount * ((keys.byteWaitCount + 1) * PollMs + PauseMs);
+        std::printf("dead line, %s keys (%u attempts, %u polls a byte): %.0f ms per block, nominal %.0f ms\n",
+                    keys.name, keys.retryCount, keys.byteWaitCount + 1, ms, nominal);
+        std::printf("dead line: ratio to the nominal cost %.3f\n", ms / nominal);
+        link.ClosePort();
+    }
+    controller.setFaults({});
+    return 0;
+}
+
 int pacedRuns(VirtualController& controller, const QString& programDir)
 {
     if (pacedWholeRead(controller, programDir) != 0)
@@ -157,7 +207,7 @@ int main()
         std::printf("cannot set up the virtual controller\n");
         return 1;
     }
-    if (unpacedMedian(dir.path() + '/') != 0)
+    if (unpacedMedian(dir.path() + '/') != 0 || deadLine(controller, dir.path() + '/') != 0)
         return 1;
     std::printf("-- as the machine runs\n");
     if (pacedRuns(controller, dir.path() + '/') != 0)

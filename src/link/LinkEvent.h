@@ -14,9 +14,10 @@ struct LinkEvent
         TextReceived,  // bytes: what came back
         Timeout,       // bytes: the part of a reply that came before the byte wait ran out
         Retry,         // number: the attempt about to start; limit: attempts in all
-        Purge,         // both queues cleared
+        Purge,         // the receive queue cleared
         Drain,         // number: bytes of a late reply read and thrown away
-        LateReply,     // bytes: a reply to the block before, skipped
+        LateReply,     // bytes: the late reply to an attempt that timed out, skipped
+        StrayReply,    // bytes: a reply for another target from a controller that repeats it, skipped
     };
 
     std::int64_t msecsSinceEpoch = 0;

@@ -106,6 +106,7 @@ QString LinkEventText::direction(const LinkEvent& event)
     case LinkEvent::Kind::TextReceived:
     case LinkEvent::Kind::Timeout:
     case LinkEvent::Kind::LateReply:
+    case LinkEvent::Kind::StrayReply:
         return In;
     default:
         return {};
@@ -135,7 +136,9 @@ QString LinkEventText::meaning(const LinkEvent& event)
     case LinkEvent::Kind::Drain:
         return QStringLiteral("сброс запоздавшего ответа: %1 байт").arg(event.number);
     case LinkEvent::Kind::LateReply:
-        return QStringLiteral("ответ на предыдущий блок пропущен: ") + frameMeaning(event.bytes);
+        return QStringLiteral("запоздавший ответ пропущен: ") + frameMeaning(event.bytes);
+    case LinkEvent::Kind::StrayReply:
+        return QStringLiteral("ответ не на этот запрос пропущен: ") + frameMeaning(event.bytes);
     }
     return {};
 }

@@ -11,7 +11,6 @@
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <termios.h>
-#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -28,25 +27,6 @@ speed_t speedFor(std::uint32_t baudRate)
     case 57600: return B57600;
     case 115200: return B115200;
     default: return B0;
-    }
-}
-
-// poll() with the rest of a deadline to the microsecond, so the caller wakes the
-// moment the descriptor is ready and not a millisecond tick later.
-int pollUntil(int fd, short events, std::chrono::steady_clock::time_point deadline)
-{
-    pollfd pfd{fd, events, 0};
-    for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(deadline - std::chrono::steady_clock::now());
-        timespec timeout{};
-        if (left.count() > 0) {
-            timeout.tv_sec = left.count() / 1000000000;
-            timeout.tv_nsec = left.count() % 1000000000;
-        }
-        const int ready = ppoll(&pfd, 1, &timeout, nullptr);
-        if (ready < 0 && errno == EINTR)
-            continue;
-        return ready > 0 ? pfd.revents : 0;
     }
 }
 
@@ -152,7 +132,17 @@ bool SerialPort::configure(std::uint32_t baudRate)
 
 void SerialPort::purge()
 {
-    if (m_fd < 0 || tcflush(m_fd, TCIOFLUSH) == 0)
+    flush(TCIOFLUSH);
+}
+
+void SerialPort::purgeInput()
+{
+    flush(TCIFLUSH);
+}
+
+void SerialPort::flush(int queueSelector)
+{
+    if (m_fd < 0 || tcflush(m_fd, queueSelector) == 0)
         return;
     // A socket has no queues to flush: what waits in it is read away.
     constexpr int DrainChunk = 256;
@@ -165,7 +155,7 @@ std::int64_t SerialPort::write(const std::uint8_t* data, std::int64_t size)
 {
     if (m_fd < 0)
         return 0;
-    const auto deadline = std::chrono::steady_clock::now() + WriteStallTimeout;
+    const auto deadline = m_clock->now() + WriteStallTimeout;
     std::int64_t written = 0;
     while (written < size) {
         const ssize_t count = ::write(m_fd, data + written, size_t(size - written));
@@ -175,7 +165,7 @@ std::int64_t SerialPort::write(const std::uint8_t* data, std::int64_t size)
         }
         if (count < 0 && errno != EAGAIN && errno != EINTR)
             break;
-        if (!(pollUntil(m_fd, POLLOUT, deadline) & POLLOUT))
+        if (!(m_clock->waitFor(m_fd, POLLOUT, deadline) & POLLOUT))
             break;
     }
     return written;
@@ -185,7 +175,7 @@ std::int64_t SerialPort::read(std::uint8_t* data, std::int64_t maxSize, std::chr
 {
     if (m_fd < 0 || maxSize <= 0)
         return 0;
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    const auto deadline = m_clock->now() + timeout;
     bool saidReadable = false;
     for (;;) {
         const ssize_t count = ::read(m_fd, data, size_t(maxSize));
@@ -198,14 +188,14 @@ std::int64_t SerialPort::read(std::uint8_t* data, std::int64_t maxSize, std::chr
         // no byte to give for the rest of the wait, and waiting that out quietly
         // is what keeps the caller from spinning.
         if ((count < 0 && errno != EAGAIN) || saidReadable) {
-            std::this_thread::sleep_until(deadline);
+            m_clock->sleepUntil(deadline);
             return 0;
         }
-        const int events = pollUntil(m_fd, POLLIN, deadline);
+        const int events = m_clock->waitFor(m_fd, POLLIN, deadline);
         if (events == 0)
             return 0;
         if (events & (POLLHUP | POLLERR | POLLNVAL)) {
-            std::this_thread::sleep_until(deadline);
+            m_clock->sleepUntil(deadline);
             return 0;
         }
         saidReadable = true;

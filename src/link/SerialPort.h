@@ -1,5 +1,7 @@
 #pragma once
 
+#include "LinkClock.h"
+
 #include <QString>
 #include <chrono>
 #include <cstdint>
@@ -15,7 +17,7 @@
 class SerialPort
 {
 public:
-    SerialPort() = default;
+    explicit SerialPort(LinkClock& clock = LinkClock::system()) : m_clock(&clock) {}
     ~SerialPort();
     SerialPort(const SerialPort&) = delete;
     SerialPort& operator=(const SerialPort&) = delete;
@@ -33,8 +35,14 @@ public:
     // Sets the rate and 8N1 raw mode; hardware flow control stays as found.
     bool configure(std::uint32_t baudRate);
 
-    // Drops whatever waits in the receive and transmit queues.
+    // Drops whatever waits in the receive and transmit queues: only for a port
+    // just opened, since it would cut a request still on its way out.
     void purge();
+    // Drops whatever waits in the receive queue; what was written still goes out.
+    void purgeInput();
+
+    // Every deadline of the port is read from this clock.
+    void setClock(LinkClock& clock) { m_clock = &clock; }
 
     // Writes the bytes, waiting for the line to take them for at most
     // WriteStallTimeout; returns how many were written.
@@ -51,6 +59,9 @@ public:
     static constexpr std::chrono::milliseconds WriteStallTimeout{2000};
 
 private:
+    void flush(int queueSelector);
+
+    LinkClock* m_clock;
     int m_fd = -1;
     int m_openError = 0;
 };

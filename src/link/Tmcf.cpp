@@ -9,7 +9,7 @@
 #include <QStringEncoder>
 #include <algorithm>
 #include <iterator>
-#include <thread>
+#include <optional>
 
 namespace {
 constexpr std::uint8_t FrameStart = 0x00;
@@ -21,8 +21,12 @@ constexpr int AddressLowOffset = 4;
 constexpr int DataOffset = 5;
 constexpr int ChecksumOffset = 13;
 constexpr std::uint32_t AttemptMask = 0xFF;
+constexpr std::uint8_t CommandMask = 0x7F;
+constexpr std::uint8_t ReadReplyCode = 0x52 | ReplyBit;
+constexpr std::uint8_t WriteReplyCode = 0x57 | ReplyBit;
 constexpr std::chrono::milliseconds PauseAfterFailedAttempt{100};
-// A line that keeps chattering after a timed-out attempt is waited on no longer than this.
+// A line that keeps chattering after a timed-out attempt is waited on no longer
+// than this many byte waits past the pause.
 constexpr int MaxDiscardByteWaits = 14;
 constexpr int DiscardChunk = 64;
 // The reply bytes that repeat the request's target: bus, device address high and low.
@@ -99,9 +103,13 @@ void Tmcf::OpenPort(std::uint8_t portNumber, std::uint32_t baudRate)
         return;
     }
     m_openFailure = {};
+    // Replies owed on another line cannot arrive on this one.
+    if (PortNumber != portNumber)
+        m_owed.clear();
+    // Another controller may be at the same bus address now.
+    m_echoedReplies.fill(0);
     PortNumber = portNumber;
     BaudRate = static_cast<std::uint16_t>(baudRate);
-    m_lateRepliesOwed = 0;
     ResultCode = LinkOk;
     PortOpen = true;
     m_lineHungUp = false;
@@ -138,6 +146,12 @@ void Tmcf::setLog(LinkLog* log)
 LinkLog* Tmcf::log() const
 {
     return m_log;
+}
+
+void Tmcf::setClock(LinkClock& clock)
+{
+    m_clock = &clock;
+    m_port->setClock(clock);
 }
 
 bool Tmcf::lineHungUp() const
@@ -187,19 +201,17 @@ void Tmcf::exchange(Command command, std::uint8_t busAddress, const std::uint8_t
         if (ResultCode == LinkOk)
             break;
         ++m_timedOutAttempts;
-        std::this_thread::sleep_for(PauseAfterFailedAttempt);
-        DiscardLateReply();
+        m_owed.owe(targetOf(Request), m_clock->now());
+        pauseAfterFailedAttempt();
     }
-    static_assert(std::size(TargetOffsets) == std::tuple_size_v<decltype(m_previousTarget)>);
-    for (std::size_t i = 0; i < m_previousTarget.size(); ++i)
-        m_previousTarget[i] = Request[TargetOffsets[i]];
-    m_lateRepliesOwed = m_timedOutAttempts;
     if (ResultCode != LinkOk)
         return;
     if (Reply[CommandOffset] != (static_cast<std::uint8_t>(command) | ReplyBit))
         ResultCode = LinkBadReplyCode;
     else if (sumOf(Reply.data(), ChecksumOffset) != Reply[ChecksumOffset])
         ResultCode = LinkBadChecksum;
+    else
+        noteTargetEcho();
 }
 
 void Tmcf::SendFrame()
@@ -236,13 +248,9 @@ void Tmcf::ReceiveFrame()
         }
         std::copy_n(buffer, count, Reply.begin() + received);
         received += int(count);
-        if (received == FrameSize && isLateReplyToPreviousRequest()) {
-            // Its own reply may be right behind it: keep waiting, byte by byte as before.
-            if (m_log)
-                m_log->append(LinkEvent::Kind::LateReply, bytesOf(Reply));
-            --m_lateRepliesOwed;
+        // The reply asked for may be right behind a skipped one: keep waiting.
+        if (received == FrameSize && skipsReply())
             received = 0;
-        }
     }
     if (m_log)
         m_log->append(LinkEvent::Kind::FrameReceived, bytesOf(Reply));
@@ -256,41 +264,103 @@ void Tmcf::ReceiveFrame()
         PurgeBuffers();
 }
 
-// A reply that came too late for the block before this one passes the reply
-// code and the checksum. Controllers repeat the request's bus and device
-// address in it, and where those differ from this request's they tell it
-// apart; only as many replies as the last block left unanswered are taken
-// for late ones, so a controller that fills those bytes otherwise is
-// affected only right after a timed-out attempt, and then costs a retry.
-bool Tmcf::isLateReplyToPreviousRequest() const
+OwedReplies::Target Tmcf::targetOf(const std::array<std::uint8_t, FrameSize>& frame)
 {
-    if (m_lateRepliesOwed == 0)
-        return false;
-    bool sameAsPrevious = true;
-    bool sameAsCurrent = true;
-    for (std::size_t i = 0; i < m_previousTarget.size(); ++i) {
-        sameAsPrevious = sameAsPrevious && Reply[TargetOffsets[i]] == m_previousTarget[i];
-        sameAsCurrent = sameAsCurrent && Request[TargetOffsets[i]] == m_previousTarget[i];
-    }
-    return sameAsPrevious && !sameAsCurrent;
+    return OwedReplies::target(frame[BusOffset], frame[CommandOffset] & CommandMask, frame[AddressHighOffset],
+                               frame[AddressLowOffset]);
 }
 
-// After an attempt timed out its reply may still come: it must not pass for
-// the answer to the retry or to the next block. What comes is read and thrown
-// away until the line has been quiet for a whole byte wait, but a line that
-// keeps chattering is given up on.
+// A reply is data only when it can be the answer to the request in flight.
+// One that carries the target of an attempt still owed, where this request's
+// differs, is that attempt's late answer. And a controller that has repeated
+// the request's target in every reply for a while holds to it: a reply from
+// it that does not is no answer to this request either. A controller that
+// fills those bytes otherwise never gets that far, and its replies are taken
+// as they come.
+bool Tmcf::skipsReply()
+{
+    const OwedReplies::Target target = targetOf(Reply);
+    if (target != targetOf(Request) && m_owed.settle(target, m_clock->now())) {
+        if (m_log)
+            m_log->append(LinkEvent::Kind::LateReply, bytesOf(Reply));
+        return true;
+    }
+    // Line noise still gets the reply code and checksum verdicts.
+    if (holdsToTargets() && !repeatsRequestTarget() && looksLikeReply()) {
+        if (m_log)
+            m_log->append(LinkEvent::Kind::StrayReply, bytesOf(Reply));
+        return true;
+    }
+    return false;
+}
+
+bool Tmcf::repeatsRequestTarget() const
+{
+    return std::all_of(std::begin(TargetOffsets), std::end(TargetOffsets),
+                       [this](std::size_t offset) { return Reply[offset] == Request[offset]; });
+}
+
+bool Tmcf::looksLikeReply() const
+{
+    const std::uint8_t code = Reply[CommandOffset];
+    return (code == ReadReplyCode || code == WriteReplyCode) && sumOf(Reply.data(), ChecksumOffset) == Reply[ChecksumOffset];
+}
+
+bool Tmcf::holdsToTargets() const
+{
+    return m_echoedReplies[Request[BusOffset]] >= EchoedRepliesToHold;
+}
+
+void Tmcf::noteTargetEcho()
+{
+    std::uint8_t& echoed = m_echoedReplies[Request[BusOffset]];
+    if (!repeatsRequestTarget())
+        echoed = 0;
+    else if (echoed < EchoedRepliesToHold)
+        ++echoed;
+}
+
+// The pause after a failed attempt is spent reading the line: a late reply
+// that comes during it is thrown away whole rather than cut by the purge. On
+// a dead line it costs the pause and no more; only bytes still coming at its
+// end make it wait on, for a byte wait of quiet.
+void Tmcf::pauseAfterFailedAttempt()
+{
+    drainLine(m_clock->now() + PauseAfterFailedAttempt, false);
+}
+
+// After a retry was answered, its own reply or the timed-out attempt's may
+// still be on its way: wait for a byte wait of quiet before the purge.
 void Tmcf::DiscardLateReply()
 {
+    drainLine(m_clock->now(), true);
+}
+
+// Reads and throws away what comes until `until`, and on while bytes keep
+// coming (or, with waitForQuiet, at least a byte wait), until the line has been
+// quiet for a byte wait; a line that keeps chattering is given up on.
+void Tmcf::drainLine(LinkClock::TimePoint until, bool waitForQuiet)
+{
     const std::chrono::microseconds wait = byteWait();
-    const auto giveUp = std::chrono::steady_clock::now() + MaxDiscardByteWaits * wait;
+    const LinkClock::TimePoint giveUp = until + MaxDiscardByteWaits * wait;
+    std::optional<LinkClock::TimePoint> lastByte;
+    if (waitForQuiet)
+        lastByte = m_clock->now();
     std::uint8_t junk[DiscardChunk];
     std::int64_t drained = 0;
     for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::microseconds>(giveUp - std::chrono::steady_clock::now());
-        const std::int64_t count = left.count() <= 0 ? 0 : m_port->read(junk, DiscardChunk, std::min(wait, left));
-        if (count <= 0)
+        const LinkClock::TimePoint now = m_clock->now();
+        LinkClock::TimePoint end = until;
+        if (lastByte)
+            end = std::max(end, *lastByte + wait);
+        end = std::min(end, giveUp);
+        if (now >= end)
             break;
-        drained += count;
+        const std::int64_t count = m_port->read(junk, DiscardChunk, std::chrono::ceil<std::chrono::microseconds>(end - now));
+        if (count > 0) {
+            drained += count;
+            lastByte = m_clock->now();
+        }
     }
     if (m_log && drained > 0)
         m_log->append(LinkEvent::Kind::Drain, {}, int(drained));
@@ -327,7 +397,8 @@ void Tmcf::PurgeBuffers()
 {
     if (!PortOpen)
         return;
-    m_port->purge();
+    // The input only: a request still on its way out must reach the controller whole.
+    m_port->purgeInput();
     if (m_log)
         m_log->append(LinkEvent::Kind::Purge);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "LinkClock.h"
+#include "OwedReplies.h"
 #include "PortOpenFailure.h"
 
 #include <QByteArray>
@@ -61,6 +63,14 @@ public:
     void setLog(LinkLog* log);
     LinkLog* log() const;
 
+    // Every wait of the link is read from this clock (the real one unless set).
+    // It must outlive its use here.
+    void setClock(LinkClock& clock);
+
+    // How many replies in a row, at one bus address, must repeat the request's
+    // bus and device address before a reply that does not is never taken for data.
+    static constexpr int EchoedRepliesToHold = 16;
+
     // Attempts per block exchange, and the bound of the wait for each reply byte.
     std::uint32_t RetryCount = 4;
     std::uint32_t ByteWaitCount = 5;
@@ -74,8 +84,15 @@ private:
                       std::uint16_t deviceAddress);
     void SendFrame();
     void ReceiveFrame();
-    bool isLateReplyToPreviousRequest() const;
+    bool skipsReply();
+    bool repeatsRequestTarget() const;
+    bool looksLikeReply() const;
+    bool holdsToTargets() const;
+    void noteTargetEcho();
+    static OwedReplies::Target targetOf(const std::array<std::uint8_t, FrameSize>& frame);
+    void pauseAfterFailedAttempt();
     void DiscardLateReply();
+    void drainLine(LinkClock::TimePoint until, bool waitForQuiet);
     std::chrono::microseconds byteWait() const;
     QString portPath(std::uint8_t portNumber) const;
     void noteOpenFailure(std::uint8_t portNumber);
@@ -85,10 +102,13 @@ private:
     int ResultCode = LinkOk;
     std::array<std::uint8_t, FrameSize> Request{};
     std::array<std::uint8_t, FrameSize> Reply{};
-    // Bus and device address bytes of the block exchanged before this one, and
-    // how many of its replies may still be on their way (one per timed-out attempt).
-    std::array<std::uint8_t, 3> m_previousTarget{};
-    std::uint32_t m_lateRepliesOwed = 0;
+    LinkClock* m_clock = &LinkClock::system();
+    // Replies that timed-out attempts may still bring; kept while the same
+    // port is reopened, since a late reply can outlast an exchange.
+    OwedReplies m_owed;
+    // Per bus address: replies in a row that repeated the request's target,
+    // counted up to EchoedRepliesToHold.
+    std::array<std::uint8_t, 256> m_echoedReplies{};
     std::uint32_t m_timedOutAttempts = 0; // of the exchange under way
     bool PortOpen = false;
     std::uint8_t PortNumber = 255;

@@ -159,16 +159,16 @@ TEST_P(TmcfLateReplyTest, LateRepliesNeverPassForAnotherBlock)
     EXPECT_GT(controller.requestLog().size(), delivered) << "delivered " << delivered;
 }
 
-// Byte wait 72 ms, then the 100 ms pause and a quiet byte wait before a retry;
-// at 9600 baud a frame takes 14.6 ms on the line.
+// Byte wait 72 ms, then the 100 ms pause, spent reading the line, before a
+// retry; at 9600 baud a frame takes 14.6 ms on the line.
 INSTANTIATE_TEST_SUITE_P(
     Timings, TmcfLateReplyTest,
     ::testing::Values(
         // Lands while the retry waits: the retry takes it, and the retry's own
         // reply comes while the next block waits.
         LateReplyCase{"ReplyHeldUntilTheRetry", {.heldReply = 3}, 9600, true},
-        // Lands just after the pause, where a purge alone would let the retry
-        // take it and leave the retry's reply to the next block.
+        // Lands just after the pause: the retry takes it (the same block), and
+        // the retry's own reply, owed, is skipped when the next block waits.
         LateReplyCase{"ReplyLateIntoTheQuietWait", {.lateReply = 3, .lateReplyMs = 190}, 9600, true},
         LateReplyCase{"ReplyLateIntoTheQuietWaitWithoutTargetBytes",
                       {.zeroTarget = true, .lateReply = 3, .lateReplyMs = 190}, 9600, true},

@@ -20,7 +20,12 @@ struct ControllerFaults
     int lateReply = 0;          // the reply to request N comes lateReplyMs late (0: off)
     int lateReplyEveryNth = 0;  // the replies to requests N, 2N, 3N, ... come lateReplyMs late (0: off)
     int lateReplyMs = 0;        // added to replyDelayMs for those replies
-    int heldReply = 0;          // the reply to request N goes out only once request N+1 has arrived (0: off)
+    // A reply held back until a later request: it goes out just ahead of that
+    // request's own reply, as the answer of a controller that was slow once and
+    // then answered the retry at once. By default the next request releases it.
+    int heldReply = 0;          // the reply to request N is held (0: off)
+    int heldReplyRequests = 1;  // ... until request N + this many has arrived
+    int heldReplyMs = 0;        // ... and until this long after request N arrived
     bool silentReply = false;   // no reply at all (within the window below)
     bool garbageReply = false;  // 14 bytes of line noise instead of the reply, reply code wrong
     int dripByteMs = 0;         // the reply's bytes go out one by one, this far apart (0: at once)

@@ -50,6 +50,7 @@ ControllerState::Answer ControllerState::answer(const QByteArray& frame)
         std::lock_guard lock(m_mutex);
         answer.addressedToUs = entry.busAddress == m_busAddress;
         const int requestNumber = answer.addressedToUs ? ++m_requestNumber : 0;
+        answer.requestNumber = requestNumber;
         const bool faulty = answer.addressedToUs && inFaultWindow(requestNumber);
         if (answer.addressedToUs && !staysSilent(requestNumber, entry.address) && !(faulty && m_faults.silentReply)) {
             if (faulty && m_faults.echoRequest)
@@ -60,7 +61,9 @@ ControllerState::Answer ControllerState::answer(const QByteArray& frame)
                 answer.bytes = replyFor(frame, faulty);
             answer.delayMs = (faulty ? m_faults.replyDelayMs : 0) + (comesLate(requestNumber) ? m_faults.lateReplyMs : 0);
             answer.dripMs = faulty ? m_faults.dripByteMs : 0;
-            answer.heldForNextRequest = m_faults.heldReply > 0 && requestNumber == m_faults.heldReply;
+            answer.held = m_faults.heldReply > 0 && requestNumber == m_faults.heldReply;
+            answer.releasedByRequest = requestNumber + std::max(m_faults.heldReplyRequests, 1);
+            answer.heldMs = m_faults.heldReplyMs;
         }
         entry.answered = !answer.bytes.isEmpty();
         m_log.append(entry);

@@ -30,7 +30,10 @@ public:
         int delayMs = 0;
         int dripMs = 0; // gap between the reply's bytes (0: all at once)
         bool addressedToUs = false; // the frame carried this controller's bus address
-        bool heldForNextRequest = false; // bytes go out once the next request has arrived
+        int requestNumber = 0; // of requests addressed to us, from 1 (0: not ours)
+        bool held = false; // bytes go out only once the request below and the time below have come
+        int releasedByRequest = 0;
+        int heldMs = 0;
     };
 
     ControllerState(const QByteArray& image, std::uint8_t busAddress);

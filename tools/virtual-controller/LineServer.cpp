@@ -181,13 +181,14 @@ void LineServer::serveFrames()
         const Clock::time_point end = m_arrival[ControllerState::FrameSize - 1];
         dropInput(ControllerState::FrameSize);
         const ControllerState::Answer answer = m_state.answer(frame);
-        if (answer.addressedToUs && !m_heldReply.isEmpty()) {
+        if (answer.addressedToUs && !m_held.bytes.isEmpty() && answer.requestNumber >= m_held.releasedByRequest
+            && end >= m_held.releasedAfter) {
             // A held reply goes out ahead of the answer to the request that released it.
-            send(m_heldReply, end);
-            m_heldReply.clear();
+            send(m_held.bytes, end);
+            m_held = {};
         }
-        if (answer.heldForNextRequest)
-            m_heldReply = answer.bytes;
+        if (answer.held)
+            m_held = {answer.bytes, answer.releasedByRequest, end + std::chrono::milliseconds(answer.heldMs)};
         else if (answer.dripMs > 0)
             drip(answer.bytes, end + std::chrono::milliseconds(answer.delayMs), std::chrono::milliseconds(answer.dripMs));
         else if (!answer.bytes.isEmpty())

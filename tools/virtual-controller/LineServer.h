@@ -61,5 +61,12 @@ private:
     Clock::time_point m_inLineFree{};
     Clock::time_point m_outLineFree{};
     std::deque<Outgoing> m_outgoing;
-    QByteArray m_heldReply; // waits for the next request addressed to us
+    struct HeldReply
+    {
+        QByteArray bytes; // empty: none held
+        int releasedByRequest = 0;
+        Clock::time_point releasedAfter;
+    };
+
+    HeldReply m_held; // waits for a later request addressed to us
 };

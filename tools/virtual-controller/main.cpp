@@ -63,7 +63,9 @@ void addOptions(QCommandLineParser& parser)
         {"late-reply", "Fault: the reply to request N comes --late-reply-ms late; later replies queue behind it.", "N"},
         {"late-reply-every", "Fault: the replies to every Nth request come --late-reply-ms late.", "N"},
         {"late-reply-ms", "How late a late reply comes (default 200).", "MS", "200"},
-        {"hold-reply", "Fault: the reply to request N goes out only once request N+1 has arrived.", "N"},
+        {"hold-reply", "Fault: the reply to request N goes out only once request N+1 has arrived (see --hold-requests, --hold-ms).", "N"},
+        {"hold-requests", "With --hold-reply: the reply goes out once request N+K has arrived instead.", "K"},
+        {"hold-ms", "With --hold-reply: the reply goes out with the first request that comes MS or more after request N.", "MS"},
         {"silent", "Fault: no reply (within --fault-from/--fault-count)."},
         {"garbage", "Fault: 14 bytes of line noise instead of each reply."},
         {"drip", "Fault: reply bytes go out one by one, MS apart.", "MS"},
@@ -117,6 +119,8 @@ Options readOptions(const QCommandLineParser& parser)
     f.lateReplyEveryNth = number(parser, "late-reply-every").value_or(0);
     f.lateReplyMs = number(parser, "late-reply-ms").value_or(0);
     f.heldReply = number(parser, "hold-reply").value_or(0);
+    f.heldReplyRequests = number(parser, "hold-requests").value_or(1);
+    f.heldReplyMs = number(parser, "hold-ms").value_or(0);
     f.silentReply = parser.isSet("silent");
     f.garbageReply = parser.isSet("garbage");
     f.dripByteMs = number(parser, "drip").value_or(0);
