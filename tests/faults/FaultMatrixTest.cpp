@@ -73,7 +73,8 @@ const QString ReferenceDumpName = "№" + QString::fromLatin1(ImageGenerator().d
 constexpr int Retries = 2;
 constexpr int ByteWaitMs = 6 * 12;
 constexpr int DelayPastWaitMs = 10 * ByteWaitMs;
-constexpr int AnswerLaterMs = 1500;
+// Hundreds of blocks on an unpaced line, and well within a whole read.
+constexpr int AnswerLaterMs = 300;
 const QByteArray Settings = "[Hardware]\r\nDirectRepeat=2\r\nDirectTimeout=50\r\n";
 constexpr int Block = 8;
 
@@ -123,14 +124,14 @@ const std::vector<Fault>& faults()
         {"late reply", [](ControllerFaults& f, int n, int) { f.lateReply = n; f.lateReplyMs = 200; }, Expect::Success},
         {"held reply", [](ControllerFaults& f, int n, int) { f.heldReply = n; }, Expect::Success},
         // The answer to request n comes during request n + k, after the retry
-        // was answered and the exchange moved on by blocks, or by seconds.
+        // was answered and the exchange moved on by blocks, or by hundreds of them.
         {"answer 2 requests later",
          [](ControllerFaults& f, int n, int) { f.heldReply = n; f.heldReplyRequests = 2; }, Expect::Success},
         {"answer 5 requests later",
          [](ControllerFaults& f, int n, int) { f.heldReply = n; f.heldReplyRequests = 5; }, Expect::Success},
         {"answer 50 requests later",
          [](ControllerFaults& f, int n, int) { f.heldReply = n; f.heldReplyRequests = 50; }, Expect::Success},
-        {"answer seconds later",
+        {"answer 300 ms later",
          [](ControllerFaults& f, int n, int) { f.heldReply = n; f.heldReplyMs = AnswerLaterMs; }, Expect::Success},
         {"hung up", [](ControllerFaults& f, int n, int) { f.silentReply = true; aim(f, n, 0); }, Expect::Failure, true},
         {"garbage", [](ControllerFaults& f, int n, int) { f.garbageReply = true; aim(f, n, 1); }, Expect::Shorted},
@@ -275,8 +276,14 @@ protected:
         EXPECT_TRUE(b->controller->linkAs(b->dir.programDir(), 1));
         b->windows = std::make_unique<AppWindows>(b->dir.programDir());
         b->windows->MainForm->show();
+        if (prepare)
+            prepare(*b);
         return b;
     }
+
+    // Run on every fresh bench before any fault is set: what an exchange
+    // needs in place and is not itself under test.
+    std::function<void(Bench&)> prepare;
 
     // The port was given back: closed with the modem reset line, and free for another opener.
     static QString portLeftOpen(Bench& b, bool lineAlive)
@@ -495,22 +502,22 @@ void MatrixBase::configurationWrite(bool backupPositions)
     const QByteArray old = config(image);
     // What an undisturbed write leaves in the controller.
     QByteArray written;
-    const auto act = [&](Bench& b) {
+    // The read that loads the window is not the exchange under test.
+    prepare = [](Bench& b) {
         TOptionsForm* form = b.windows->OptionsForm;
-        // The read that loads the window is not the exchange under test.
-        const ControllerFaults aimed = b.controller->faults();
-        b.controller->setFaults({});
         form->show();
         form->FRB_Art2->setChecked(true);
         form->FB_Read->click();
         ASSERT_TRUE(form->Loaded);
+        b.controller->clearRequestLog();
+    };
+    const auto act = [&](Bench& b) {
+        TOptionsForm* form = b.windows->OptionsForm;
         // Edits in the first, a middle and the last block, past the controls' bytes.
         for (int i = 0; i < 168; ++i)
             form->Block.weekTable(1)[std::size_t(i)] = std::uint8_t((form->Block.weekTable(1)[std::size_t(i)] + 7) % 60);
         form->Block.data()[2] = '9';
         form->Block.data()[ConfigBlock::Size - 1] ^= 0x55;
-        b.controller->clearRequestLog();
-        b.controller->setFaults(aimed);
         form->FlatButton1->click();
     };
     {
@@ -543,7 +550,9 @@ void MatrixBase::configurationWrite(bool backupPositions)
             return "status text";
         if (fault.statistics == Expect::Success)
             return "expected written";
-        if (backupPositions) {
+        const QList<RequestLogEntry> log = b.controller->requestLog();
+        const bool wroteAny = std::any_of(log.cbegin(), log.cend(), [](const RequestLogEntry& e) { return e.command == 'W'; });
+        if (!wroteAny) { // the backup read failed: a dead address is read before it is written
             outcome += ", nothing written";
             if (now != old)
                 return "controller written without a backup";
@@ -572,6 +581,7 @@ void MatrixBase::configurationWrite(bool backupPositions)
         runAll("configuration backup", act, 1, check, Blocks);
     else
         runAll("configuration write", act, Blocks + 1, check);
+    prepare = nullptr;
 }
 
 // zulan-collect's read, run in this process as its main() runs it: the exit
