@@ -118,6 +118,31 @@ protected:
     {
         return QDir(dir.filePath("Data")).entryList({"*-settings*.zls"}, QDir::Files);
     }
+    // From the request for this block on, the controller misbehaves as given.
+    void faultsFrom(char command, std::uint16_t address, const ControllerFaults& faults)
+    {
+        controller.setRequestObserver([this, command, address, faults](const RequestLogEntry& entry) {
+            if (entry.command == command && entry.address == address)
+                controller.setFaults(faults);
+        });
+    }
+    // A new case of a write: the controller as generated and healthy, no backup
+    // yet, the window loaded with a zero block that `edit` changes.
+    void freshWrite(std::function<void(ConfigBlock&)> edit)
+    {
+        controller.setImage(image);
+        controller.setFaults({});
+        controller.clearRequestLog();
+        for (const QString& name : backups())
+            QFile::remove(dir.filePath("Data/" + name));
+        host.shortTimeouts = false;
+        host.stop = false;
+        host.answer = false;
+        host.events.clear();
+        host.isLoaded = true;
+        host.configBlock = ConfigBlock();
+        host.edit = std::move(edit);
+    }
 
     TempDir dir;
     QByteArray image = ImageGenerator().generate();
@@ -241,13 +266,7 @@ TEST_F(SettingsExchangeTest, ClosingStopsTheBackupReadButNeverTheWrite)
     for (const Case c : {Case {"during the backup read", 'R', 384, false}, Case {"at the first write", 'W', 0, true},
                          Case {"in the middle of the write", 'W', 384, true}}) {
         SCOPED_TRACE(c.name);
-        controller.setImage(image);
-        controller.clearRequestLog();
-        host.events.clear();
-        host.stop = false;
-        host.isLoaded = true;
-        host.configBlock = ConfigBlock();
-        host.edit = [](ConfigBlock& block) { block.set(700, 9); };
+        freshWrite([](ConfigBlock& block) { block.set(700, 9); });
         controller.setRequestObserver([&](const RequestLogEntry& entry) {
             if (entry.command == c.command && entry.address == c.address)
                 host.stop = true;
@@ -282,11 +301,7 @@ TEST_F(SettingsExchangeTest, ReadBackReportsEveryDifferenceAndOffersTheBackup)
         QString problem;
     };
     const Case cases[] = {
-        {"a write ignored", [&] {
-             ControllerFaults faults;
-             faults.ignoredWriteAddress = 400;
-             controller.setFaults(faults);
-         }, "Проверка записи: прибор хранит не то, что записано, в блоке по адресу 400–407."},
+        {"a write ignored", [&] { controller.setFaults({.ignoredWriteAddress = 400}); }, "Проверка записи: прибор хранит не то, что записано, в блоке по адресу 400–407."},
         {"two writes altered", [&] {
              controller.setRequestObserver([&](const RequestLogEntry& entry) {
                  if (entry.command != 'W' || (entry.address != 8 && entry.address != 16))
@@ -298,43 +313,21 @@ TEST_F(SettingsExchangeTest, ReadBackReportsEveryDifferenceAndOffersTheBackup)
          }, "Проверка записи: прибор хранит не то, что записано, в блоках по адресам 8–23 (2 из 96)."},
         {"line lost in the read-back", [&] {
              host.shortTimeouts = true;
-             controller.setRequestObserver([&](const RequestLogEntry& entry) {
-                 if (entry.command == 'W' && entry.address == 760) {
-                     ControllerFaults faults;
-                     faults.silentFromAddress = 400;
-                     controller.setFaults(faults);
-                 }
-             });
+             faultsFrom('W', 760, {.silentFromAddress = 400});
          }, "Все блоки записаны, но проверка прервана на блоке по адресу 400–407 (код ошибки связи 3): что хранит "
             "прибор, неизвестно."},
         {"line lost in the write", [&] {
              host.shortTimeouts = true;
-             controller.setRequestObserver([&](const RequestLogEntry& entry) {
-                 if (entry.command == 'W' && entry.address == 0) {
-                     ControllerFaults faults;
-                     faults.silentFromAddress = 168;
-                     controller.setFaults(faults);
-                 }
-             });
+             faultsFrom('W', 0, {.silentFromAddress = 168});
          }, "Запись прервана на блоке по адресу 168–175 (код ошибки связи 3): прибор хранит часть новых настроек и "
             "часть прежних."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        controller.setImage(image);
-        controller.setFaults({});
-        controller.clearRequestLog();
-        for (const QString& name : backups())
-            QFile::remove(dir.filePath("Data/" + name));
-        host.shortTimeouts = false;
-        host.answer = false;
-        host.events.clear();
-        host.isLoaded = true;
-        host.configBlock = ConfigBlock();
-        host.edit = [](ConfigBlock& block) {
+        freshWrite([](ConfigBlock& block) {
             for (int i = 0; i < ConfigBlock::Size; ++i)
                 block.set(i, std::uint8_t(i % 200 + 1));
-        };
+        });
         c.arrange();
         SettingsExchange(host, host).write();
         controller.setRequestObserver({});
@@ -354,24 +347,10 @@ TEST_F(SettingsExchangeTest, YesWritesTheBackupBack)
 {
     for (const bool lineComesBack : {true, false}) {
         SCOPED_TRACE(lineComesBack ? "line back" : "line still dead");
-        controller.setImage(image);
-        controller.setFaults({});
-        controller.clearRequestLog();
-        for (const QString& name : backups())
-            QFile::remove(dir.filePath("Data/" + name));
+        freshWrite([](ConfigBlock& block) { block.set(5, 0x33); });
         host.shortTimeouts = true;
         host.answer = true;
-        host.events.clear();
-        host.isLoaded = true;
-        host.configBlock = ConfigBlock();
-        host.edit = [](ConfigBlock& block) { block.set(5, 0x33); };
-        controller.setRequestObserver([&](const RequestLogEntry& entry) {
-            if (entry.command == 'W' && entry.address == 0) {
-                ControllerFaults faults;
-                faults.silentAddress = 400;
-                controller.setFaults(faults);
-            }
-        });
+        faultsFrom('W', 0, {.silentAddress = 400});
         host.onAsk = [&] {
             controller.setRequestObserver({});
             if (lineComesBack)
