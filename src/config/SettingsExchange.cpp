@@ -20,11 +20,12 @@ const QString SettingsExchange::ModelMismatch =
 const QString SettingsExchange::Reading = QStringLiteral("Чтение настроек");
 const QString SettingsExchange::Writing = QStringLiteral("Запись настроек");
 const QString SettingsExchange::Verifying = QStringLiteral("Проверка записи");
+// Defined before the texts that begin with it.
 const QString SettingsExchange::WriteError = QStringLiteral("Ошибка при записи данных");
 const QString SettingsExchange::BackupError =
     QStringLiteral("Настройки не записаны: не удалось сохранить резервную копию настроек прибора\r%1\r%2");
 const QString SettingsExchange::WriteCancelled =
-    QStringLiteral("Ошибка при записи данных\rЗапись отменена до её начала: настройки прибора не изменены.");
+    WriteError + QStringLiteral("\rЗапись отменена до её начала: настройки прибора не изменены.");
 const QString SettingsExchange::WriteBroken =
     QStringLiteral("Запись прервана %1: прибор хранит часть новых настроек и часть прежних.");
 const QString SettingsExchange::VerifyBroken =
@@ -32,12 +33,12 @@ const QString SettingsExchange::VerifyBroken =
 const QString SettingsExchange::VerifyMismatch =
     QStringLiteral("Проверка записи: прибор хранит не то, что записано, %1.");
 const QString SettingsExchange::RestoreOffer =
-    QStringLiteral("Ошибка при записи данных\r%1\rПрежние настройки прибора сохранены в файле\r%2\r"
+    WriteError + QStringLiteral("\r%1\rПрежние настройки прибора сохранены в файле\r%2\r"
                    "Записать их обратно в прибор сейчас?");
 const QString SettingsExchange::Restored =
     QStringLiteral("Прежние настройки записаны в прибор и проверены.\rОни взяты из файла\r%1");
 const QString SettingsExchange::RestoreFailed =
-    QStringLiteral("Ошибка при записи данных\rПрежние настройки не записаны. %1\rОни остаются в файле\r%2\r"
+    WriteError + QStringLiteral("\rПрежние настройки не записаны. %1\rОни остаются в файле\r%2\r"
                    "Чтобы записать их позже, загрузите этот файл (Shift + \"Прочитать настройки ЗУЛАН\") и нажмите "
                    "\"Записать настройки ЗУЛАН\".");
 
