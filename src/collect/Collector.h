@@ -25,6 +25,8 @@ public:
     const QStringList& writtenFiles() const { return m_written; }
 
 private:
+    // The run itself, into a folder that exists.
+    int collectInto(const QString& outDir);
     int dial(ConsoleReadHost& host);
     void reportQuickRead(const StatisticsRead& read);
     int outcomeOfRead(const ConsoleReadHost& host);
