@@ -1,5 +1,7 @@
 #include "PlotLinesItem.h"
 
+#include "PolylineClip.h"
+
 #include <QChart>
 #include <QDateTime>
 #include <QDateTimeAxis>
@@ -27,27 +29,31 @@ PlotLinesItem::PlotLinesItem(QChart* chart, QDateTimeAxis* timeAxis, QValueAxis*
 void PlotLinesItem::setLines(std::vector<Line> lines)
 {
     m_lines = std::move(lines);
+    m_reduced.assign(m_lines.size(), false);
+    m_drawn.assign(m_lines.size(), Drawn());
+    m_reducedFor = {};
     updateGeometry();
 }
 
 void PlotLinesItem::setLineVisible(int line, bool visible)
 {
     m_lines.at(std::size_t(line)).visible = visible;
+    if (visible && !m_reduced[std::size_t(line)])
+        updateGeometry();
     update();
 }
 
 PlotLinesItem::Scale PlotLinesItem::scale() const
 {
-    const double firstTime = double(m_timeAxis->min().toMSecsSinceEpoch());
-    const double lastTime = double(m_timeAxis->max().toMSecsSinceEpoch());
     const double low = m_valueAxis->min();
     const double high = m_valueAxis->max();
-    return {firstTime, lastTime > firstTime ? lastTime - firstTime : 1.0, low, high > low ? high - low : 1.0};
+    return {double(m_timeAxis->min().toMSecsSinceEpoch()), double(m_timeAxis->max().toMSecsSinceEpoch()), low,
+            high > low ? high - low : 1.0};
 }
 
 QPointF PlotLinesItem::map(const Scale& s, const QPointF& value) const
 {
-    return {m_area.left() + (value.x() - s.firstTime) / s.timeSpan * m_area.width(),
+    return {m_area.left() + (value.x() - s.firstTime) / s.timeSpan() * m_area.width(),
             m_area.bottom() - (value.y() - s.lowValue) / s.valueSpan * m_area.height()};
 }
 
@@ -56,29 +62,80 @@ QPointF PlotLinesItem::positionOf(const QPointF& value) const
     return map(scale(), value);
 }
 
+void PlotLinesItem::decimateLine(std::size_t line)
+{
+    m_drawn[line].reduced = PlotDecimator::decimate(m_lines[line].segments, m_reducedFor.firstTime,
+                                                    m_reducedFor.lastTime, m_reducedFor.columns);
+    m_reduced[line] = true;
+}
+
+void PlotLinesItem::decimate(const Scale& s)
+{
+    const ReducedFor wanted{s.firstTime, s.lastTime, std::max(1, int(std::ceil(m_area.width())))};
+    if (!(wanted == m_reducedFor)) {
+        m_reducedFor = wanted;
+        m_reduced.assign(m_lines.size(), false);
+    }
+    for (std::size_t i = 0; i < m_lines.size(); ++i) {
+        if (m_lines[i].visible && !m_reduced[i])
+            decimateLine(i);
+    }
+}
+
 void PlotLinesItem::updateGeometry()
 {
     prepareGeometryChange();
     m_area = m_chart->plotArea();
     const Scale s = scale();
-    m_drawn.assign(m_lines.size(), Drawn());
+    decimate(s);
     for (std::size_t i = 0; i < m_lines.size(); ++i) {
         Drawn& drawn = m_drawn[i];
-        for (const ArchivePlot::Segment& segment : m_lines[i].segments) {
-            for (qsizetype k = 0; k < segment.size(); ++k) {
-                const QPointF at = map(s, segment[k]);
-                drawn.positions.push_back(at);
-                drawn.values.push_back(segment[k]);
-                if (k == 0)
-                    drawn.path.moveTo(at);
-                else
-                    drawn.path.lineTo(at);
+        drawn.path.clear();
+        drawn.dots.clear();
+        drawn.positions.clear();
+        drawn.values.clear();
+        if (!m_reduced[i])
+            continue;
+        PolylineClip clip(m_area);
+        for (const ArchivePlot::Segment& run : drawn.reduced.runs) {
+            QPolygonF line;
+            line.reserve(run.size());
+            for (const QPointF& value : run) {
+                const QPointF at = map(s, value);
+                line.append(at);
+                if (m_area.contains(at)) {
+                    drawn.positions.push_back(at);
+                    drawn.values.push_back(value);
+                }
             }
-            if (segment.size() == 1)
-                drawn.dots.addEllipse(drawn.positions.back(), DotRadius, DotRadius);
+            clip.add(line);
         }
+        for (const QPolygonF& line : clip.result().lines)
+            drawn.path.addPolygon(line);
+        for (const QPointF& dot : clip.result().dots)
+            drawn.dots.addEllipse(dot, DotRadius, DotRadius);
     }
     update();
+}
+
+std::optional<PlotLinesItem::Extent> PlotLinesItem::visibleExtent() const
+{
+    std::optional<Extent> extent;
+    for (std::size_t i = 0; i < m_lines.size(); ++i) {
+        const PlotDecimator::Result& reduced = m_drawn[i].reduced;
+        if (!m_lines[i].visible || !m_reduced[i] || !reduced.hasValues)
+            continue;
+        if (extent)
+            extent = Extent{std::min(extent->low, reduced.low), std::max(extent->high, reduced.high)};
+        else
+            extent = Extent{reduced.low, reduced.high};
+    }
+    return extent;
+}
+
+const QList<ArchivePlot::Segment>& PlotLinesItem::drawnRuns(int line) const
+{
+    return m_drawn.at(std::size_t(line)).reduced.runs;
 }
 
 std::optional<PlotLinesItem::Hit> PlotLinesItem::pointNear(const QPointF& position, qreal maxDistance) const
@@ -111,12 +168,11 @@ QRectF PlotLinesItem::boundingRect() const
 void PlotLinesItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
 {
     painter->save();
-    painter->setClipRect(m_area);
     painter->setRenderHint(QPainter::Antialiasing);
     for (std::size_t i = 0; i < m_drawn.size(); ++i) {
         if (!m_lines[i].visible)
             continue;
-        QPen pen(m_lines[i].color, LineWidth);
+        QPen pen(m_lines[i].color, LineWidth, m_lines[i].dashed ? Qt::DashLine : Qt::SolidLine);
         pen.setCosmetic(true);
         painter->setPen(pen);
         painter->setBrush(Qt::NoBrush);

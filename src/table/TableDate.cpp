@@ -36,11 +36,9 @@ int number(const QString& text, Field field)
     return value;
 }
 
-struct Parts
-{
-    QDate date;
-    QTime time;
-};
+} // namespace
+
+namespace TableDate {
 
 Parts parts(const QString& text)
 {
@@ -63,10 +61,6 @@ Parts parts(const QString& text)
         return {};
     return {date, time};
 }
-
-} // namespace
-
-namespace TableDate {
 
 QDateTime parse(const QString& text)
 {

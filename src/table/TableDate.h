@@ -8,6 +8,14 @@
 // (month 13, hex digits); those are no point in time.
 namespace TableDate {
 
+// The text's date and time as written; both null for text that is no date.
+struct Parts
+{
+    QDate date;
+    QTime time;
+};
+Parts parts(const QString& text);
+
 // Local date and time of the years 2000 to 2099; null for any other text.
 QDateTime parse(const QString& text);
 
