@@ -35,7 +35,7 @@ std::vector<Entry> datedEntries(const StatsTableModel& table, int& undated)
     undated = 0;
     LocalTimeCache times;
     for (int row = 1; row < table.tableRowCount(); ++row) {
-        const QString text = table.cell(TableLayout::DateColumn, row);
+        const QString& text = table.cellView(TableLayout::DateColumn, row);
         if (const std::optional<qint64> time = times.msecsOf(text))
             entries.push_back({*time, row});
         else if (!text.isEmpty())
@@ -99,6 +99,26 @@ QString ArchivePlot::valueName(int value)
     return TableLayout::headerTexts().at(Circuit1Columns[std::size_t(value)]);
 }
 
+qsizetype ArchivePlot::Series::segmentOf(qsizetype k) const
+{
+    return qsizetype(std::upper_bound(segmentStarts.begin(), segmentStarts.end(), k) - segmentStarts.begin()) - 1;
+}
+
+bool ArchivePlot::Series::startsSegment(qsizetype k) const
+{
+    return std::binary_search(segmentStarts.begin(), segmentStarts.end(), k);
+}
+
+QList<ArchivePlot::Segment> ArchivePlot::Series::segments() const
+{
+    QList<Segment> result;
+    for (qsizetype i = 0; i < segmentStarts.size(); ++i) {
+        const qsizetype end = i + 1 < segmentStarts.size() ? segmentStarts[i + 1] : points.size();
+        result.append(points.mid(segmentStarts[i], end - segmentStarts[i]));
+    }
+    return result;
+}
+
 const ArchivePlot::Series& ArchivePlot::series(int circuit, int value) const
 {
     return m_series[std::size_t((circuit - 1) * ValuesPerCircuit + value)];
@@ -118,18 +138,20 @@ ArchivePlot ArchivePlot::fromTable(const StatsTableModel& table)
     // Entry by entry rather than series by series: each row is fetched once.
     std::array<std::ptrdiff_t, SeriesCount> lastWithValue;
     lastWithValue.fill(-2);
-    for (std::size_t i = 0; i < plot.m_series.size(); ++i)
+    for (std::size_t i = 0; i < plot.m_series.size(); ++i) {
         plot.m_series[i].tableColumn = tableColumn(int(i) / ValuesPerCircuit + 1, int(i) % ValuesPerCircuit);
+        plot.m_series[i].points.reserve(qsizetype(entries.size()));
+    }
     for (std::size_t k = 0; k < entries.size(); ++k) {
         for (std::size_t i = 0; i < plot.m_series.size(); ++i) {
             Series& series = plot.m_series[i];
             int number = 0;
-            if (!cellNumber(table.cell(series.tableColumn, entries[k].row), number))
+            if (!cellNumber(table.cellView(series.tableColumn, entries[k].row), number))
                 continue;
             // A segment goes on only from one entry to the very next one, both with a value.
             if (lastWithValue[i] + 1 != std::ptrdiff_t(k) || pauseBefore[k])
-                series.segments.append(Segment());
-            series.segments.last().append(QPointF(double(entries[k].time), number));
+                series.segmentStarts.append(series.points.size());
+            series.points.append(QPointF(double(entries[k].time), number));
             lastWithValue[i] = std::ptrdiff_t(k);
         }
     }

@@ -391,7 +391,7 @@ void ArchivePlotWindow::showCircuits(bool keepTimeRange)
     std::vector<PlotLinesItem::Line> lines;
     for (int c : shownCircuits()) {
         for (int value = 0; value < ArchivePlot::ValuesPerCircuit; ++value)
-            lines.push_back({m_plot.series(c, value).segments, valueColor(value),
+            lines.push_back({m_plot.series(c, value), valueColor(value),
                              m_valueChoice[std::size_t(c - 1)][std::size_t(value)], c, value, both && c == 2});
     }
     m_lines->setLines(std::move(lines));

@@ -120,30 +120,34 @@ private:
 
 } // namespace
 
-PlotDecimator::Result PlotDecimator::decimate(const QList<Segment>& segments, double first, double last,
+PlotDecimator::Result PlotDecimator::decimate(const ArchivePlot::Series& series, double first, double last,
                                               int columns)
 {
     Walk walk(first, last, columns);
-    // The first segment that reaches into the range.
-    auto segment = std::partition_point(segments.begin(), segments.end(),
-                                        [first](const Segment& s) { return s.last().x() < first; });
-    for (bool firstSegment = true; segment != segments.end(); ++segment, firstSegment = false) {
-        if (segment->first().x() > last)
+    const QList<QPointF>& points = series.points;
+    const qsizetype inRange = qsizetype(
+        std::partition_point(points.begin(), points.end(), [first](const QPointF& p) { return p.x() < first; })
+        - points.begin());
+    if (inRange == points.size())
+        return walk.finish();
+    // From the point just before the range when the line runs on from it to the edge.
+    const qsizetype start = inRange > 0 && !series.startsSegment(inRange) ? inRange - 1 : inRange;
+    qsizetype segment = series.segmentOf(start);
+    qsizetype nextStart = segment + 1 < series.segmentCount() ? series.segmentStarts[segment + 1] : points.size();
+    for (qsizetype k = start; k < points.size(); ++k) {
+        bool continuesLine = k > start && k != series.segmentStarts[segment];
+        if (k == nextStart) {
+            ++segment;
+            nextStart = segment + 1 < series.segmentCount() ? series.segmentStarts[segment + 1] : points.size();
+            continuesLine = false;
+        }
+        const QPointF& point = points[k];
+        // One point past the range where the line runs on to the edge; no further.
+        if (point.x() > last && !continuesLine)
             break;
-        qsizetype start = 0;
-        if (firstSegment) {
-            // From the point just before the range, so the line runs on to the edge.
-            const auto inRange = std::partition_point(segment->begin(), segment->end(),
-                                                      [first](const QPointF& p) { return p.x() < first; });
-            start = std::max<qsizetype>(0, qsizetype(inRange - segment->begin()) - 1);
-        }
-        for (qsizetype k = start; k < segment->size(); ++k) {
-            const QPointF& point = (*segment)[k];
-            walk.visit(point, k > start);
-            // One point past the range, so the line runs on to the edge; no further.
-            if (point.x() > last)
-                break;
-        }
+        walk.visit(point, continuesLine);
+        if (point.x() > last)
+            break;
     }
     return walk.finish();
 }

@@ -22,8 +22,7 @@ public:
         double high = 0;
     };
 
-    // segments in time order, as ArchivePlot gives them; first..last the time
-    // range shown over `columns` pixel columns. The runs reach one point
-    // beyond the range on each side where the line goes on past its edge.
-    static Result decimate(const QList<ArchivePlot::Segment>& segments, double first, double last, int columns);
+    // first..last: the time range shown over `columns` pixel columns. The runs
+    // reach one point beyond the range on each side where the line goes on past its edge.
+    static Result decimate(const ArchivePlot::Series& series, double first, double last, int columns);
 };

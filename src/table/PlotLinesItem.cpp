@@ -13,6 +13,9 @@ namespace {
 
 // Above the chart's own series and grid, below nothing that matters.
 constexpr qreal LinesZValue = 10;
+constexpr int ColumnRounding = 32;
+// Lines with more points than this per pixel column, on average, are drawn without smoothing.
+constexpr qsizetype DensePointsPerColumn = 2;
 
 } // namespace
 
@@ -64,14 +67,18 @@ QPointF PlotLinesItem::positionOf(const QPointF& value) const
 
 void PlotLinesItem::decimateLine(std::size_t line)
 {
-    m_drawn[line].reduced = PlotDecimator::decimate(m_lines[line].segments, m_reducedFor.firstTime,
+    m_drawn[line].reduced = PlotDecimator::decimate(m_lines[line].series, m_reducedFor.firstTime,
                                                     m_reducedFor.lastTime, m_reducedFor.columns);
     m_reduced[line] = true;
 }
 
 void PlotLinesItem::decimate(const Scale& s)
 {
-    const ReducedFor wanted{s.firstTime, s.lastTime, std::max(1, int(std::ceil(m_area.width())))};
+    // At least a column per pixel, rounded up: the value axis's labels change the
+    // plot's width by a few pixels as it fits, and that should not reduce again.
+    const int pixels = std::max(1, int(std::ceil(m_area.width())));
+    const int columns = (pixels + ColumnRounding - 1) / ColumnRounding * ColumnRounding;
+    const ReducedFor wanted{s.firstTime, s.lastTime, columns};
     if (!(wanted == m_reducedFor)) {
         m_reducedFor = wanted;
         m_reduced.assign(m_lines.size(), false);
@@ -88,16 +95,21 @@ void PlotLinesItem::updateGeometry()
     m_area = m_chart->plotArea();
     const Scale s = scale();
     decimate(s);
+    qsizetype drawnPoints = 0;
+    qsizetype drawnLines = 0;
     for (std::size_t i = 0; i < m_lines.size(); ++i) {
         Drawn& drawn = m_drawn[i];
-        drawn.path.clear();
+        drawn.polylines.clear();
         drawn.dots.clear();
         drawn.positions.clear();
         drawn.values.clear();
         if (!m_reduced[i])
             continue;
+        const bool counts = m_lines[i].visible;
+        drawnLines += counts ? 1 : 0;
         PolylineClip clip(m_area);
         for (const ArchivePlot::Segment& run : drawn.reduced.runs) {
+            drawnPoints += counts ? run.size() : 0;
             QPolygonF line;
             line.reserve(run.size());
             for (const QPointF& value : run) {
@@ -110,11 +122,11 @@ void PlotLinesItem::updateGeometry()
             }
             clip.add(line);
         }
-        for (const QPolygonF& line : clip.result().lines)
-            drawn.path.addPolygon(line);
+        drawn.polylines = clip.result().lines;
         for (const QPointF& dot : clip.result().dots)
             drawn.dots.addEllipse(dot, DotRadius, DotRadius);
     }
+    m_dense = drawnPoints > DensePointsPerColumn * m_reducedFor.columns * drawnLines;
     update();
 }
 
@@ -168,7 +180,9 @@ QRectF PlotLinesItem::boundingRect() const
 void PlotLinesItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
 {
     painter->save();
-    painter->setRenderHint(QPainter::Antialiasing);
+    // Zoomed out the lines are upright strokes of whole pixel columns, which
+    // need no smoothing, and smoothing that many of them costs most of a redraw.
+    painter->setRenderHint(QPainter::Antialiasing, !m_dense);
     for (std::size_t i = 0; i < m_drawn.size(); ++i) {
         if (!m_lines[i].visible)
             continue;
@@ -176,7 +190,8 @@ void PlotLinesItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QW
         pen.setCosmetic(true);
         painter->setPen(pen);
         painter->setBrush(Qt::NoBrush);
-        painter->drawPath(m_drawn[i].path);
+        for (const QPolygonF& line : m_drawn[i].polylines)
+            painter->drawPolyline(line);
         painter->setBrush(m_lines[i].color);
         painter->drawPath(m_drawn[i].dots);
     }

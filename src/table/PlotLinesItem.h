@@ -15,7 +15,7 @@ class QValueAxis;
 
 // Draws the plot's lines over a chart's plot area. Qt Charts cannot leave a gap
 // inside one series, and one series per segment would be thousands of series;
-// here each line is one path that lifts the pen at every gap. A segment of a
+// here each line is a set of polylines that lifts the pen at every gap. A segment of a
 // single point is drawn as a dot, so a lone value is still seen. Only the
 // shown time span is drawn, reduced to the lowest and highest value of each
 // pixel column (PlotDecimator), and cut to the plot area, so that years of
@@ -25,7 +25,7 @@ class PlotLinesItem : public QGraphicsItem
 public:
     struct Line
     {
-        QList<ArchivePlot::Segment> segments;
+        ArchivePlot::Series series;
         QColor color;
         bool visible = true;
         int circuit = 1;
@@ -89,7 +89,7 @@ private:
     struct Drawn
     {
         PlotDecimator::Result reduced;
-        QPainterPath path;
+        QList<QPolygonF> polylines;
         QPainterPath dots;
         std::vector<QPointF> positions;
         std::vector<QPointF> values;
@@ -113,4 +113,5 @@ private:
     std::vector<bool> m_reduced;
     ReducedFor m_reducedFor;
     QRectF m_area;
+    bool m_dense = false;
 };

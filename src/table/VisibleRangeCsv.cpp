@@ -8,7 +8,7 @@ std::vector<int> VisibleRangeCsv::rowsBetween(const StatsTableModel& table, qint
     std::vector<int> rows;
     LocalTimeCache times;
     for (int row = 1; row < table.tableRowCount(); ++row) {
-        const std::optional<qint64> time = times.msecsOf(table.cell(TableLayout::DateColumn, row));
+        const std::optional<qint64> time = times.msecsOf(table.cellView(TableLayout::DateColumn, row));
         if (time && *time >= first && *time <= last)
             rows.push_back(row);
     }

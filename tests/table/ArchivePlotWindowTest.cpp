@@ -61,7 +61,7 @@ protected:
     {
         QList<QList<ArchivePlot::Segment>> lines;
         for (const PlotLinesItem::Line& line : window.linesItem()->lines())
-            lines << line.segments;
+            lines << line.series.segments();
         return lines;
     }
 
@@ -70,7 +70,7 @@ protected:
         const ArchivePlot plot = ArchivePlot::fromTable(table);
         QList<QList<ArchivePlot::Segment>> lines;
         for (int value = 0; value < ArchivePlot::ValuesPerCircuit; ++value)
-            lines << plot.series(circuit, value).segments;
+            lines << plot.series(circuit, value).segments();
         return lines;
     }
 
