@@ -192,6 +192,9 @@ void PlotLinesItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QW
         painter->setBrush(Qt::NoBrush);
         for (const QPolygonF& line : m_drawn[i].polylines)
             painter->drawPolyline(line);
+        // An empty path still comes out in a vector file, as a point at the origin.
+        if (m_drawn[i].dots.isEmpty())
+            continue;
         painter->setBrush(m_lines[i].color);
         painter->drawPath(m_drawn[i].dots);
     }
