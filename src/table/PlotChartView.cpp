@@ -42,6 +42,16 @@ void PlotChartView::mousePressEvent(QMouseEvent* event)
     QChartView::mousePressEvent(event);
 }
 
+// A second press soon after the first comes as a double click; with the middle button it pans all the same.
+void PlotChartView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::MiddleButton) {
+        mousePressEvent(event);
+        return;
+    }
+    QChartView::mouseDoubleClickEvent(event);
+}
+
 void PlotChartView::mouseMoveEvent(QMouseEvent* event)
 {
     if (m_panFrom && (event->buttons() & Qt::MiddleButton)) {
