@@ -1,5 +1,6 @@
 #include "PlotLinesItem.h"
 
+#include "ColumnStrokes.h"
 #include "PolylineClip.h"
 
 #include <QChart>
@@ -14,7 +15,7 @@ namespace {
 // Above the chart's own series and grid, below nothing that matters.
 constexpr qreal LinesZValue = 10;
 constexpr int ColumnRounding = 32;
-// Lines with more points than this per pixel column, on average, are drawn without smoothing.
+// A line with more points than this per pixel column, on average, is dense.
 constexpr qsizetype DensePointsPerColumn = 2;
 
 } // namespace
@@ -95,21 +96,18 @@ void PlotLinesItem::updateGeometry()
     m_area = m_chart->plotArea();
     const Scale s = scale();
     decimate(s);
-    qsizetype drawnPoints = 0;
-    qsizetype drawnLines = 0;
     for (std::size_t i = 0; i < m_lines.size(); ++i) {
         Drawn& drawn = m_drawn[i];
         drawn.polylines.clear();
+        drawn.strokes.clear();
         drawn.dots.clear();
         drawn.positions.clear();
         drawn.values.clear();
         if (!m_reduced[i])
             continue;
-        const bool counts = m_lines[i].visible;
-        drawnLines += counts ? 1 : 0;
+        drawn.dense = isDense(i);
         PolylineClip clip(m_area);
         for (const ArchivePlot::Segment& run : drawn.reduced.runs) {
-            drawnPoints += counts ? run.size() : 0;
             QPolygonF line;
             line.reserve(run.size());
             for (const QPointF& value : run) {
@@ -120,14 +118,34 @@ void PlotLinesItem::updateGeometry()
                     drawn.values.push_back(value);
                 }
             }
-            clip.add(line);
+            if (drawn.dense && line.size() > 1)
+                addStrokes(clip, line, drawn.strokes);
+            else
+                clip.add(line);
         }
         drawn.polylines = clip.result().lines;
         for (const QPointF& dot : clip.result().dots)
             drawn.dots.addEllipse(dot, DotRadius, DotRadius);
     }
-    m_dense = drawnPoints > DensePointsPerColumn * m_reducedFor.columns * drawnLines;
     update();
+}
+
+bool PlotLinesItem::isDense(std::size_t line) const
+{
+    qsizetype points = 0;
+    for (const ArchivePlot::Segment& run : m_drawn[line].reduced.runs)
+        points += run.size();
+    return points > DensePointsPerColumn * m_reducedFor.columns;
+}
+
+void PlotLinesItem::addStrokes(const PolylineClip& clip, const QPolygonF& line, QList<QLineF>& strokes)
+{
+    for (QLineF stroke : ColumnStrokes::of(line)) {
+        QPointF from = stroke.p1();
+        QPointF to = stroke.p2();
+        if (clip.clipSegment(from, to))
+            strokes.append(QLineF(from, to));
+    }
 }
 
 std::optional<PlotLinesItem::Extent> PlotLinesItem::visibleExtent() const
@@ -180,18 +198,19 @@ QRectF PlotLinesItem::boundingRect() const
 void PlotLinesItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
 {
     painter->save();
-    // Zoomed out the lines are upright strokes of whole pixel columns, which
-    // need no smoothing, and smoothing that many of them costs most of a redraw.
-    painter->setRenderHint(QPainter::Antialiasing, !m_dense);
     for (std::size_t i = 0; i < m_drawn.size(); ++i) {
         if (!m_lines[i].visible)
             continue;
+        // Zoomed out a line is upright strokes of whole pixel columns
+        // (ColumnStrokes), which need no smoothing.
+        painter->setRenderHint(QPainter::Antialiasing, !m_drawn[i].dense);
         QPen pen(m_lines[i].color, LineWidth, m_lines[i].dashed ? Qt::DashLine : Qt::SolidLine);
         pen.setCosmetic(true);
         painter->setPen(pen);
         painter->setBrush(Qt::NoBrush);
         for (const QPolygonF& line : m_drawn[i].polylines)
             painter->drawPolyline(line);
+        painter->drawLines(m_drawn[i].strokes);
         // An empty path still comes out in a vector file, as a point at the origin.
         if (m_drawn[i].dots.isEmpty())
             continue;

@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+class PolylineClip;
 class QChart;
 class QDateTimeAxis;
 class QValueAxis;
@@ -85,11 +86,17 @@ private:
     QPointF map(const Scale& scale, const QPointF& value) const;
     void decimate(const Scale& scale);
     void decimateLine(std::size_t line);
+    // More points than pixel columns to draw them in: drawn as ColumnStrokes.
+    bool isDense(std::size_t line) const;
+    static void addStrokes(const PolylineClip& clip, const QPolygonF& line, QList<QLineF>& strokes);
 
     struct Drawn
     {
         PlotDecimator::Result reduced;
         QList<QPolygonF> polylines;
+        // A dense line: one upright stroke per pixel column.
+        QList<QLineF> strokes;
+        bool dense = false;
         QPainterPath dots;
         std::vector<QPointF> positions;
         std::vector<QPointF> values;
@@ -113,5 +120,4 @@ private:
     std::vector<bool> m_reduced;
     ReducedFor m_reducedFor;
     QRectF m_area;
-    bool m_dense = false;
 };

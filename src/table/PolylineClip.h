@@ -22,9 +22,10 @@ public:
     void add(const QPolygonF& line);
     const Result& result() const { return m_result; }
 
-private:
     // The part of a to b inside the rectangle (Liang-Barsky); false when none is.
     bool clipSegment(QPointF& a, QPointF& b) const;
+
+private:
 
     QRectF m_rect;
     Result m_result;

@@ -482,4 +482,30 @@ TEST_F(ArchivePlotWindowTest, SavedImagesCarryTheDeviceTitlesAndPeriodAndSvgOnly
     EXPECT_GT(dark, 100);
 }
 
+TEST_F(ArchivePlotWindowTest, ZoomedOutSvgOfManyEntriesHoldsNothingOutsideThePlotArea)
+{
+    // Five thousand entries with a spike now and then: far more than pixel columns.
+    QList<QStringList> rows;
+    QDateTime time(QDate(2008, 1, 1), QTime(0, 0));
+    for (int k = 0; k < 5000; ++k, time = time.addSecs(30 * 60)) {
+        const QString value = QString::number(k % 97 == 0 ? 90 : 20 + k % 7);
+        rows << tableRow(QString::number(k + 1), time.toString("dd.MM.yy hh:mm"), {value, value, "-", "-"});
+    }
+    fillTable(table, rows);
+    window.refresh();
+    ASSERT_EQ(window.plot().entryCount(), 5000);
+    // A spike stands in every pixel column that holds one: the axis reaches it.
+    EXPECT_GE(window.valueAxis()->max(), 90);
+    // The spikes above the view.
+    window.valueAxis()->setRange(0, 50);
+    TempDir dir;
+    QString error;
+    ASSERT_TRUE(window.saveImage(dir.filePath("dense.svg"), &error)) << error.toStdString();
+    const QList<QPointF> points = svgLinePoints(dir.readFile("dense.svg"));
+    EXPECT_GT(points.size(), 100);
+    const QRectF area = window.imagePlotArea().adjusted(-0.5, -0.5, 0.5, 0.5);
+    for (const QPointF& point : points)
+        ASSERT_TRUE(area.contains(point)) << point.x() << ", " << point.y();
+}
+
 } // namespace

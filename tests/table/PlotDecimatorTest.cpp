@@ -1,4 +1,5 @@
 #include "ArchivePlot.h"
+#include "ColumnStrokes.h"
 #include "PlotDecimator.h"
 #include "PolylineClip.h"
 
@@ -148,6 +149,19 @@ TEST(PolylineClip, OnlyWhatLiesInsideIsKept)
         EXPECT_EQ(clip.result().lines, c.lines);
         EXPECT_EQ(clip.result().dots, c.dots);
     }
+}
+
+TEST(ColumnStrokes, OneUprightStrokePerColumnAndLongStepsAsTheyAre)
+{
+    // Up and down in column 10, on to column 11, then a long step to column 20.
+    const QPolygonF line({{10.2, 5}, {10.4, 30}, {10.6, 1}, {10.8, 12}, {11.3, 20}, {11.9, 18}, {20.5, 40}});
+    const QList<QLineF> expected = {
+        QLineF(10.5, 1, 10.5, 30),  // the column's lowest to highest
+        QLineF(11.5, 12, 11.5, 20), // from where column 10 ended
+        QLineF(QPointF(11.9, 18), QPointF(20.5, 40)),
+        QLineF(20.5, 40, 20.5, 40),
+    };
+    EXPECT_EQ(ColumnStrokes::of(line), expected);
 }
 
 } // namespace
