@@ -88,7 +88,9 @@ void benchWindow(ArchivePlotWindow& window, StatsTableModel& table, int entries)
         window.refresh();
         viewport->repaint();
     });
-    std::printf("%d entries: plot built (lines from the table, shown and painted): %.2f ms\n", entries, built);
+    const bool history = entries == HistoryEntries;
+    std::printf("%d entries: plot built (lines from the table, shown and painted): %.2f ms%s\n", entries, built,
+                history ? " (target under 100 ms)" : "");
 
     int circuit = 0;
     const double redraw = medianMs(Runs, [&] {
@@ -98,17 +100,24 @@ void benchWindow(ArchivePlotWindow& window, StatsTableModel& table, int entries)
     });
     std::printf("%d entries: another circuit shown and painted: %.2f ms\n", entries, redraw);
 
-    window.ChB_BothCircuits->setChecked(true);
-    window.resetZoom();
-    viewport->repaint();
     const QPointF middle(viewport->width() / 2.0, viewport->height() / 2.0);
     int direction = 1;
-    const double zoom = medianMs(Runs, [&] {
-        direction = -direction;
-        sendWheel(viewport, middle, direction);
+    auto wheelStep = [&] {
+        window.resetZoom();
         viewport->repaint();
-    });
-    std::printf("%d entries, both circuits: one wheel step of zoom painted, whole span: %.2f ms\n", entries, zoom);
+        return medianMs(Runs, [&] {
+            direction = -direction;
+            sendWheel(viewport, middle, direction);
+            viewport->repaint();
+        });
+    };
+    const double zoom = wheelStep();
+    std::printf("%d entries, one circuit: one wheel step of zoom painted, whole span: %.2f ms%s\n", entries, zoom,
+                history ? " (target under 50 ms)" : "");
+    window.ChB_BothCircuits->setChecked(true);
+    const double zoomBoth = wheelStep();
+    std::printf("%d entries, both circuits: one wheel step of zoom painted, whole span: %.2f ms%s\n", entries,
+                zoomBoth, history ? " (target under 50 ms)" : "");
 
     // Zoomed in to a tenth, then one step of the arrow key at a time.
     window.setTimeRange(window.timeRange().zoomed({double(window.plot().firstTime()), double(window.plot().lastTime())},
