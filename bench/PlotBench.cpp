@@ -66,6 +66,13 @@ void sendWheel(QWidget* viewport, const QPointF& at, int direction)
     QApplication::sendEvent(viewport, &wheel);
 }
 
+// What the event loop does before it paints: the chart lays itself out anew on posted events.
+void paintNow(QWidget* viewport)
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    viewport->repaint();
+}
+
 void benchLines(const StatsTableModel& table, int entries, const char* target)
 {
     int segments = 0;
@@ -86,7 +93,7 @@ void benchWindow(ArchivePlotWindow& window, StatsTableModel& table, int entries)
     const double built = medianMs(Runs, [&] {
         table.setCell(TableLayout::FirstValueColumn, 1, QString::number(++change));
         window.refresh();
-        viewport->repaint();
+        paintNow(viewport);
     });
     const bool history = entries == HistoryEntries;
     std::printf("%d entries: plot built (lines from the table, shown and painted): %.2f ms%s\n", entries, built,
@@ -96,7 +103,7 @@ void benchWindow(ArchivePlotWindow& window, StatsTableModel& table, int entries)
     const double redraw = medianMs(Runs, [&] {
         circuit = 1 - circuit;
         window.CB_Circuit->setCurrentIndex(circuit);
-        viewport->repaint();
+        paintNow(viewport);
     });
     std::printf("%d entries: another circuit shown and painted: %.2f ms\n", entries, redraw);
 
@@ -104,11 +111,11 @@ void benchWindow(ArchivePlotWindow& window, StatsTableModel& table, int entries)
     int direction = 1;
     auto wheelStep = [&] {
         window.resetZoom();
-        viewport->repaint();
+        paintNow(viewport);
         return medianMs(Runs, [&] {
             direction = -direction;
             sendWheel(viewport, middle, direction);
-            viewport->repaint();
+            paintNow(viewport);
         });
     };
     const double zoom = wheelStep();
@@ -127,7 +134,7 @@ void benchWindow(ArchivePlotWindow& window, StatsTableModel& table, int entries)
         key = key == Qt::Key_Right ? Qt::Key_Left : Qt::Key_Right;
         QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
         QApplication::sendEvent(window.ChartView, &press);
-        viewport->repaint();
+        paintNow(viewport);
     });
     std::printf("%d entries, both circuits: one arrow-key pan painted, a tenth of the span: %.2f ms\n", entries, pan);
     window.ChB_BothCircuits->setChecked(false);

@@ -138,10 +138,8 @@ ArchivePlot ArchivePlot::fromTable(const StatsTableModel& table)
     // Entry by entry rather than series by series: each row is fetched once.
     std::array<std::ptrdiff_t, SeriesCount> lastWithValue;
     lastWithValue.fill(-2);
-    for (std::size_t i = 0; i < plot.m_series.size(); ++i) {
+    for (std::size_t i = 0; i < plot.m_series.size(); ++i)
         plot.m_series[i].tableColumn = tableColumn(int(i) / ValuesPerCircuit + 1, int(i) % ValuesPerCircuit);
-        plot.m_series[i].points.reserve(qsizetype(entries.size()));
-    }
     for (std::size_t k = 0; k < entries.size(); ++k) {
         for (std::size_t i = 0; i < plot.m_series.size(); ++i) {
             Series& series = plot.m_series[i];

@@ -14,10 +14,12 @@
 #include <QCategoryAxis>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDateTimeAxis>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGraphicsLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QImageWriter>
@@ -251,7 +253,7 @@ void ArchivePlotWindow::createLegend()
         m_legendSeries[std::size_t(value)] = addSeries(ArchivePlot::valueName(value),
                                                        QPen(valueColor(value), LegendPenWidth));
     for (int c = 1; c <= ArchivePlot::CircuitCount; ++c)
-        m_circuitLegend[std::size_t(c - 1)] = addSeries(QString(), QPen(Qt::black, 1, circuitPenStyle(c)));
+        m_circuitLegend[std::size_t(c - 1)] = addSeries(m_titles(c), QPen(Qt::black, 1, circuitPenStyle(c)));
 }
 
 void ArchivePlotWindow::createControls()
@@ -417,6 +419,8 @@ void ArchivePlotWindow::updateLegend()
         for (QLegendMarker* marker : m_chart->legend()->markers(series))
             marker->setVisible(both);
     }
+    // A marker shown again keeps the width it had while hidden until the legend is laid out anew.
+    m_chart->legend()->layout()->invalidate();
 }
 
 int ArchivePlotWindow::lineOf(int circuitNumber, int value) const
@@ -583,6 +587,9 @@ void ArchivePlotWindow::paintImage(QPainter& painter) const
 
 bool ArchivePlotWindow::saveImage(const QString& path, QString* errorText) const
 {
+    // The chart lays itself out on posted events: a change just made (a title,
+    // a legend entry) is drawn only once they have run.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);

@@ -36,7 +36,9 @@ void PlotLinesItem::setLines(std::vector<Line> lines)
     m_reduced.assign(m_lines.size(), false);
     m_drawn.assign(m_lines.size(), Drawn());
     m_reducedFor = {};
-    updateGeometry();
+    // Reduced and mapped by the next updateGeometry(): new lines come with a
+    // new time span, and reducing them for the old one first would be wasted.
+    update();
 }
 
 void PlotLinesItem::setLineVisible(int line, bool visible)

@@ -51,6 +51,7 @@ public:
 
     PlotLinesItem(QChart* chart, QDateTimeAxis* timeAxis, QValueAxis* valueAxis);
 
+    // The lines are drawn after the next updateGeometry().
     void setLines(std::vector<Line> lines);
     void setLineVisible(int line, bool visible);
     const std::vector<Line>& lines() const { return m_lines; }

@@ -258,7 +258,12 @@ TEST_F(ArchivePlotWindowTest, BothCircuitsAtOnceEachWithItsOwnValues)
     const std::vector<PlotLinesItem::Line>& lines = window.linesItem()->lines();
     EXPECT_FALSE(lines[0].dashed);
     EXPECT_TRUE(lines[ArchivePlot::ValuesPerCircuit].dashed);
-    EXPECT_TRUE(window.chart()->legend()->markers(window.chart()->series().last()).first()->isVisible());
+    // The legend names each circuit's pen.
+    for (int circuit : {1, 2}) {
+        QAbstractSeries* pen = window.chart()->series()[ArchivePlot::ValuesPerCircuit + circuit - 1];
+        EXPECT_TRUE(window.chart()->legend()->markers(pen).first()->isVisible());
+        EXPECT_EQ(window.chart()->legend()->markers(pen).first()->label(), titles[circuit - 1]);
+    }
     // Circuit 2's values appear in the view and in the tooltip with its title.
     EXPECT_GE(window.valueAxis()->max(), 53);
     const QPointF circuit2Point = window.linesItem()->positionOf(QPointF(double(at("22.04.08 10:30")), 51));
