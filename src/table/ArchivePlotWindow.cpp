@@ -19,7 +19,6 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QGraphicsLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QImageWriter>
@@ -419,8 +418,6 @@ void ArchivePlotWindow::updateLegend()
         for (QLegendMarker* marker : m_chart->legend()->markers(series))
             marker->setVisible(both);
     }
-    // A marker shown again keeps the width it had while hidden until the legend is laid out anew.
-    m_chart->legend()->layout()->invalidate();
 }
 
 int ArchivePlotWindow::lineOf(int circuitNumber, int value) const
