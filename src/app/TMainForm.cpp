@@ -519,7 +519,8 @@ void TMainForm::MenuStatisticsPlotClick()
 {
     if (!m_plotWindow) {
         m_plotWindow = new ArchivePlotWindow(
-            *m_table, [this](int circuit) { return (circuit == 1 ? L_Title1 : L_Title2)->text(); }, this);
+            *m_table, [this](int circuit) { return (circuit == 1 ? L_Title1 : L_Title2)->text(); },
+            [this] { return L_DevNum->text(); }, this);
     }
     m_plotWindow->show();
     m_plotWindow->raise();

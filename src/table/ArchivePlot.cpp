@@ -1,7 +1,7 @@
 #include "ArchivePlot.h"
 
+#include "LocalTimeCache.h"
 #include "StatsTableModel.h"
-#include "TableDate.h"
 #include "TableLayout.h"
 
 #include <algorithm>
@@ -12,6 +12,15 @@ namespace {
 // Table columns of Tд1..Tд4, Tнор, Tср, Tкм; circuit 2 sits 8 columns further on.
 constexpr std::array<int, ArchivePlot::ValuesPerCircuit> Circuit1Columns = {2, 3, 4, 5, 6, 7, 9};
 constexpr int Circuit2Shift = 8;
+// Digits that cannot overflow an int.
+constexpr qsizetype MaxFastDigits = 9;
+
+bool fallbackNumber(const QString& text, int& number)
+{
+    bool isNumber = false;
+    number = text.toInt(&isNumber);
+    return isNumber;
+}
 
 struct Entry
 {
@@ -24,17 +33,37 @@ std::vector<Entry> datedEntries(const StatsTableModel& table, int& undated)
     std::vector<Entry> entries;
     entries.reserve(std::size_t(std::max(0, table.tableRowCount() - 1)));
     undated = 0;
+    LocalTimeCache times;
     for (int row = 1; row < table.tableRowCount(); ++row) {
-        const QString text = table.cell(TableLayout::DateColumn, row);
-        const QDateTime time = TableDate::parse(text);
-        if (time.isValid())
-            entries.push_back({time.toMSecsSinceEpoch(), row});
+        const QString& text = table.cellView(TableLayout::DateColumn, row);
+        if (const std::optional<qint64> time = times.msecsOf(text))
+            entries.push_back({*time, row});
         else if (!text.isEmpty())
             ++undated;
     }
     // Stable, so entries of the same minute keep the table's order, which a date sort keeps too.
     std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.time < b.time; });
     return entries;
+}
+
+// The table writes plain decimal integers; anything else goes the slow, general way.
+bool cellNumber(const QString& text, int& number)
+{
+    const qsizetype size = text.size();
+    qsizetype at = size > 0 && text[0] == u'-' ? 1 : 0;
+    if (at == size) // empty or a lone "-"
+        return false;
+    if (size - at > MaxFastDigits)
+        return fallbackNumber(text, number);
+    int value = 0;
+    for (; at < size; ++at) {
+        const char16_t ch = text[at].unicode();
+        if (ch < u'0' || ch > u'9')
+            return fallbackNumber(text, number);
+        value = value * 10 + (ch - u'0');
+    }
+    number = text[0] == u'-' ? -value : value;
+    return true;
 }
 
 // pauseBefore[k]: entry k follows entry k - 1 after a pause in the recording.
@@ -70,6 +99,26 @@ QString ArchivePlot::valueName(int value)
     return TableLayout::headerTexts().at(Circuit1Columns[std::size_t(value)]);
 }
 
+qsizetype ArchivePlot::Series::segmentOf(qsizetype k) const
+{
+    return qsizetype(std::upper_bound(segmentStarts.begin(), segmentStarts.end(), k) - segmentStarts.begin()) - 1;
+}
+
+bool ArchivePlot::Series::startsSegment(qsizetype k) const
+{
+    return std::binary_search(segmentStarts.begin(), segmentStarts.end(), k);
+}
+
+QList<ArchivePlot::Segment> ArchivePlot::Series::segments() const
+{
+    QList<Segment> result;
+    for (qsizetype i = 0; i < segmentStarts.size(); ++i) {
+        const qsizetype end = i + 1 < segmentStarts.size() ? segmentStarts[i + 1] : points.size();
+        result.append(points.mid(segmentStarts[i], end - segmentStarts[i]));
+    }
+    return result;
+}
+
 const ArchivePlot::Series& ArchivePlot::series(int circuit, int value) const
 {
     return m_series[std::size_t((circuit - 1) * ValuesPerCircuit + value)];
@@ -86,22 +135,22 @@ ArchivePlot ArchivePlot::fromTable(const StatsTableModel& table)
         plot.m_lastTime = entries.back().time;
     }
 
-    for (int circuit = 1; circuit <= CircuitCount; ++circuit) {
-        for (int value = 0; value < ValuesPerCircuit; ++value) {
-            Series& series = plot.m_series[std::size_t((circuit - 1) * ValuesPerCircuit + value)];
-            series.tableColumn = tableColumn(circuit, value);
+    // Entry by entry rather than series by series: each row is fetched once.
+    std::array<std::ptrdiff_t, SeriesCount> lastWithValue;
+    lastWithValue.fill(-2);
+    for (std::size_t i = 0; i < plot.m_series.size(); ++i)
+        plot.m_series[i].tableColumn = tableColumn(int(i) / ValuesPerCircuit + 1, int(i) % ValuesPerCircuit);
+    for (std::size_t k = 0; k < entries.size(); ++k) {
+        for (std::size_t i = 0; i < plot.m_series.size(); ++i) {
+            Series& series = plot.m_series[i];
+            int number = 0;
+            if (!cellNumber(table.cellView(series.tableColumn, entries[k].row), number))
+                continue;
             // A segment goes on only from one entry to the very next one, both with a value.
-            std::ptrdiff_t lastWithValue = -2;
-            for (std::size_t k = 0; k < entries.size(); ++k) {
-                bool isNumber = false;
-                const int number = table.cell(series.tableColumn, entries[k].row).toInt(&isNumber);
-                if (!isNumber)
-                    continue;
-                if (lastWithValue + 1 != std::ptrdiff_t(k) || pauseBefore[k])
-                    series.segments.append(Segment());
-                series.segments.last().append(QPointF(double(entries[k].time), number));
-                lastWithValue = std::ptrdiff_t(k);
-            }
+            if (lastWithValue[i] + 1 != std::ptrdiff_t(k) || pauseBefore[k])
+                series.segmentStarts.append(series.points.size());
+            series.points.append(QPointF(double(entries[k].time), number));
+            lastWithValue[i] = std::ptrdiff_t(k);
         }
     }
     return plot;

@@ -25,10 +25,22 @@ public:
     // x: milliseconds since the epoch of the entry's local date and time; y: the value.
     using Segment = QList<QPointF>;
 
+    // One line, kept flat: years of entries are hundreds of thousands of
+    // points in thousands of segments, too many for a list each.
     struct Series
     {
         int tableColumn = 0;
-        QList<Segment> segments;
+        // Every point in time order.
+        QList<QPointF> points;
+        // Where in points each segment begins, ascending.
+        QList<qsizetype> segmentStarts;
+
+        qsizetype segmentCount() const { return segmentStarts.size(); }
+        // The segment that holds point k.
+        qsizetype segmentOf(qsizetype k) const;
+        bool startsSegment(qsizetype k) const;
+        // The segments one by one, to look at.
+        QList<Segment> segments() const;
         bool operator==(const Series&) const = default;
     };
 

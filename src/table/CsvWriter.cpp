@@ -5,6 +5,8 @@
 #include "TableDate.h"
 #include "TableLayout.h"
 
+#include <algorithm>
+#include <numeric>
 
 namespace {
 
@@ -78,10 +80,18 @@ QString CsvWriter::isoDateHeader()
 QByteArray CsvWriter::render(const StatsTableModel& table, const QString& title1, const QString& title2,
                              ByteOrderMark bom)
 {
+    std::vector<int> rows(std::size_t(std::max(0, table.tableRowCount() - 1)));
+    std::iota(rows.begin(), rows.end(), 1);
+    return render(table, title1, title2, bom, rows);
+}
+
+QByteArray CsvWriter::render(const StatsTableModel& table, const QString& title1, const QString& title2,
+                             ByteOrderMark bom, const std::vector<int>& rows)
+{
     QString text;
-    text.reserve(CharsPerRow * table.tableRowCount());
+    text.reserve(CharsPerRow * qsizetype(rows.size() + 1));
     appendRecord(text, headerFields(table, title1, title2));
-    for (int row = 1; row < table.tableRowCount(); ++row)
+    for (const int row : rows)
         appendRecord(text, rowFields(table, row));
     QByteArray bytes = bom == ByteOrderMark::With ? QByteArray(Utf8Bom.data(), Utf8Bom.size()) : QByteArray();
     return bytes + text.toUtf8();

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <vector>
 
 class StatsTableModel;
 
@@ -24,6 +25,9 @@ public:
 
     static QByteArray render(const StatsTableModel& table, const QString& title1, const QString& title2,
                              ByteOrderMark bom);
+    // Only the given table rows (1 = first data row), in the order given.
+    static QByteArray render(const StatsTableModel& table, const QString& title1, const QString& title2,
+                             ByteOrderMark bom, const std::vector<int>& rows);
 
     // An existing file is replaced only once the new one is complete. On failure
     // returns false and sets errorText to the message for the user, with the

@@ -44,6 +44,12 @@ QString StatsTableModel::cell(int column, int row) const
     return validCell(column, row) ? m_rows[std::size_t(row)][column] : QString();
 }
 
+const QString& StatsTableModel::cellView(int column, int row) const
+{
+    static const QString none;
+    return validCell(column, row) ? m_rows[std::size_t(row)][column] : none;
+}
+
 void StatsTableModel::setCell(int column, int row, const QString& text)
 {
     if (!validCell(column, row))

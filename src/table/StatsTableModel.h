@@ -22,6 +22,9 @@ public:
     static constexpr int fixedRowCount() { return 1; }
 
     QString cell(int column, int row) const;
+    // The cell without a copy, for readers of many cells at once (a copy
+    // writes to each text's shared count); valid until the table changes.
+    const QString& cellView(int column, int row) const;
     void setCell(int column, int row, const QString& text);
     // All 18 cells of a row at once.
     void setRow(int row, const QStringList& cells);

@@ -3,7 +3,6 @@
 namespace {
 
 constexpr int TextLength = 14; // dd.mm.yy hh:mm
-constexpr int Century = 2000;
 
 struct Field
 {
@@ -36,37 +35,36 @@ int number(const QString& text, Field field)
     return value;
 }
 
-struct Parts
+} // namespace
+
+namespace TableDate {
+
+std::optional<Fields> fields(const QString& text)
 {
-    QDate date;
-    QTime time;
-};
+    if (text.size() != TextLength)
+        return std::nullopt;
+    for (const Separator& separator : Separators) {
+        if (text.at(separator.at) != QChar(separator.character))
+            return std::nullopt;
+    }
+    const Fields f{number(text, Day), number(text, Month), number(text, Year), number(text, Hour),
+                   number(text, Minute)};
+    if (f.day < 0 || f.month < 0 || f.year < 0 || f.hour < 0 || f.minute < 0)
+        return std::nullopt;
+    return f;
+}
 
 Parts parts(const QString& text)
 {
-    if (text.size() != TextLength)
+    const std::optional<Fields> f = fields(text);
+    if (!f)
         return {};
-    for (const Separator& separator : Separators) {
-        if (text.at(separator.at) != QChar(separator.character))
-            return {};
-    }
-    const int day = number(text, Day);
-    const int month = number(text, Month);
-    const int year = number(text, Year);
-    const int hour = number(text, Hour);
-    const int minute = number(text, Minute);
-    if (day < 0 || month < 0 || year < 0 || hour < 0 || minute < 0)
-        return {};
-    const QDate date(Century + year, month, day);
-    const QTime time(hour, minute);
+    const QDate date(TableDate::Century + f->year, f->month, f->day);
+    const QTime time(f->hour, f->minute);
     if (!date.isValid() || !time.isValid())
         return {};
     return {date, time};
 }
-
-} // namespace
-
-namespace TableDate {
 
 QDateTime parse(const QString& text)
 {

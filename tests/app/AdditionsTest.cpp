@@ -1,6 +1,7 @@
 #include "AppWindows.h"
 #include "ArchivePlot.h"
 #include "ArchivePlotWindow.h"
+#include "PlotCaption.h"
 #include "CsvWriter.h"
 #include "ImageGenerator.h"
 #include "MessageCapture.h"
@@ -186,7 +187,10 @@ TEST_F(AdditionsTest, PlotFollowsTheTableThroughADumpLoadAndASort)
     EXPECT_TRUE(waitFor([&] { return plot->plot() == loaded; }));
     EXPECT_EQ(plot->CB_Circuit->itemText(0), form->L_Title1->text());
     EXPECT_EQ(plot->CB_Circuit->itemText(1), form->L_Title2->text());
-    EXPECT_EQ(plot->linesItem()->lines()[0].segments, loaded.series(1, 0).segments);
+    EXPECT_EQ(plot->linesItem()->lines()[0].series, loaded.series(1, 0));
+    // A saved plot names the device the table came from.
+    ASSERT_FALSE(form->L_DevNum->text().isEmpty());
+    EXPECT_EQ(plot->captionLines().first(), PlotCaption::deviceLine(form->L_DevNum->text()));
 
     form->FB_Sort->click();
     EXPECT_TRUE(ArchivePlot::fromTable(form->table()) == loaded);

@@ -76,7 +76,7 @@ TEST_F(ArchivePlotTest, PointsAreTheTableNumbersCutAtEveryGap)
         {2, 4, {}},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(plot.series(c.circuit, c.value).segments, c.segments)
+        EXPECT_EQ(plot.series(c.circuit, c.value).segments(), c.segments)
             << "circuit " << c.circuit << ", " << ArchivePlot::valueName(c.value).toStdString();
         EXPECT_EQ(plot.series(c.circuit, c.value).tableColumn, ArchivePlot::tableColumn(c.circuit, c.value));
     }
