@@ -12,20 +12,14 @@ using TableLayout::DateColumn;
 using TableLayout::NumberColumn;
 constexpr int FirstCircuit1ValueColumn = TableLayout::FirstValueColumn;
 constexpr int FirstCircuit2ValueColumn = 10;
-constexpr int ValuesPerCircuit = 4;
+constexpr int ValuesPerCircuit = ArchiveEntry::ValuesPerCircuit;
 constexpr int CircuitCount = 2;
 // Extension cells relative to the circuit's normalized-temperature column.
 constexpr std::array<int, CircuitCount> NormalizedColumn { 6, 14 };
 constexpr int TsrColumnDelta = 1;
 constexpr int TkmColumnDelta = 3;
-constexpr std::uint8_t CircuitMaskBits = 0x0F;
 
 constexpr QLatin1String Absent("-");
-
-std::uint8_t circuitMask(std::uint8_t mask, int circuitIndex)
-{
-    return (mask >> (ValuesPerCircuit * circuitIndex)) & CircuitMaskBits;
-}
 
 int valueColumn(int k)
 {
@@ -39,7 +33,7 @@ void writeExtension(QStringList& row, const ArchiveEntry& entry, int circuitInde
     QString& normalized = row[column];
     QString& tsr = row[column + TsrColumnDelta];
     QString& tkm = row[column + TkmColumnDelta];
-    if (circuitMask(entry.mask, circuitIndex) == 0) {
+    if (entry.circuitMask(circuitIndex) == 0) {
         normalized = tsr = tkm = Absent;
         return;
     }
@@ -72,28 +66,6 @@ QStringList cells(const ArchiveEntry& entry, std::uint16_t entryNumber)
             writeExtension(row, entry, circuit);
     }
     return row;
-}
-
-QString circuitKindName(std::uint8_t kind)
-{
-    static const std::array<QString, 3> names {
-        QStringLiteral("ГВС"), QStringLiteral("ТЕПЛО"), QStringLiteral("МАГИСТРАЛЬ")};
-    return kind < names.size() ? names[kind] : QString();
-}
-
-QString baseCircuitTitle(int circuit)
-{
-    return QStringLiteral("Контур %1").arg(circuit);
-}
-
-QString extendedCircuitTitle(const ArchiveEntry& entry, int circuit, std::uint8_t kind)
-{
-    const QString name = circuitKindName(kind);
-    if (circuit < 1 || circuit > CircuitCount)
-        return {};
-    if (!entry.fromFirstHalf || name.isEmpty() || circuitMask(entry.mask, circuit - 1) == 0)
-        return {};
-    return baseCircuitTitle(circuit) + QStringLiteral(" - ") + name;
 }
 
 } // namespace EntryRow

@@ -2,6 +2,7 @@
 
 #include "ConfigTransfer.h"
 #include "DumpFile.h"
+#include "CircuitTitle.h"
 #include "EntryRow.h"
 #include "StatisticsReadHost.h"
 #include "StatsTableModel.h"
@@ -129,8 +130,8 @@ void StatisticsRead::identifyController()
     m_circuitKinds[0] = m_image.circuitKind(1);
     m_circuitKinds[1] = m_image.circuitKind(2);
     m_host.setStatusText(ReadingStatistics);
-    m_host.setCircuitTitle(1, EntryRow::baseCircuitTitle(1));
-    m_host.setCircuitTitle(2, EntryRow::baseCircuitTitle(2));
+    m_host.setCircuitTitle(1, CircuitTitle::base(1));
+    m_host.setCircuitTitle(2, CircuitTitle::base(2));
 }
 
 void StatisticsRead::readArchive()
@@ -224,7 +225,7 @@ void StatisticsRead::writeRow(const ArchiveEntry& entry)
 
     if (entry.fromFirstHalf) {
         for (int circuit = 1; circuit <= 2; ++circuit) {
-            const QString title = EntryRow::extendedCircuitTitle(entry, circuit, m_circuitKinds[circuit - 1]);
+            const QString title = CircuitTitle::extended(entry, circuit, m_circuitKinds[circuit - 1]);
             if (!title.isEmpty())
                 m_host.setCircuitTitle(circuit, title);
         }
