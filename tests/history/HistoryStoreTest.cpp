@@ -9,6 +9,7 @@
 #include "RingImages.h"
 #include "StatsTableModel.h"
 #include "StoredEntry.h"
+#include "UnionCsv.h"
 
 #include <QSet>
 #include <gtest/gtest.h>
@@ -60,25 +61,6 @@ protected:
     HistoryBackend m_backend {GetParam()};
 };
 
-// The union of what the images hold, each entry once, as a read's table sorted by date.
-QByteArray expectedCsv(const std::vector<MemoryImage>& images, const QString& title1, const QString& title2)
-{
-    QSet<QByteArray> seen;
-    std::vector<QStringList> rows;
-    for (const MemoryImage& image : images) {
-        for (const StoredEntry::Decoded& decoded : StoredEntry::decodeImage(image, ReadInterval {})) {
-            if (seen.contains(decoded.bytes))
-                continue;
-            seen.insert(decoded.bytes);
-            rows.push_back(EntryRow::cells(decoded.entry, std::uint16_t(rows.size() + 1)));
-        }
-    }
-    StatsTableModel table;
-    table.setDataRows(rows);
-    table.sortByDate();
-    return CsvWriter::render(table, title1, title2, CsvWriter::ByteOrderMark::Without);
-}
-
 TEST_P(HistoryStore, OverlappingReadsKeepTheUnionEachEntryOnce)
 {
     constexpr int Overwritten = 300;
@@ -112,7 +94,7 @@ TEST_P(HistoryStore, OverlappingReadsKeepTheUnionEachEntryOnce)
     StatsTableModel table;
     EXPECT_EQ(HistoryTable::fill(table, *entries), Archive::SlotCount + Overwritten);
     EXPECT_EQ(CsvWriter::render(table, controller->title1, controller->title2, CsvWriter::ByteOrderMark::Without),
-              expectedCsv({first, second}, controller->title1, controller->title2));
+              UnionCsv::render({first, second}, controller->title1, controller->title2));
 }
 
 TEST_P(HistoryStore, TheSameReadAddedTwiceChangesNothing)
