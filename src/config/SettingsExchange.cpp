@@ -142,5 +142,6 @@ bool SettingsExchange::keepBackup()
         m_host.showMessage(BackupError.arg(backup.path, backup.error));
         return false;
     }
+    m_host.settingsBackupKept(backup.path, current);
     return true;
 }

@@ -36,4 +36,11 @@ public:
     virtual bool stopRequested() const = 0;
 
     virtual void showMessage(const QString& text) = 0;
+
+    // A backup of the controller's settings was kept before a write, in this file.
+    virtual void settingsBackupKept(const QString& path, const ConfigBlock& settings)
+    {
+        (void)path;
+        (void)settings;
+    }
 };

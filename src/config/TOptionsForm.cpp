@@ -25,6 +25,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -401,8 +402,17 @@ void TOptionsForm::FB_ReadClick()
 
 void TOptionsForm::FlatButton1Click()
 {
+    m_backupKeeperMessage.clear();
     SettingsExchange(*this, m_linkSetup).write();
+    if (!m_backupKeeperMessage.isEmpty())
+        showMessage(std::exchange(m_backupKeeperMessage, QString()));
     closeIfAsked();
+}
+
+void TOptionsForm::settingsBackupKept(const QString& path, const ConfigBlock& settings)
+{
+    if (m_keepBackup)
+        m_backupKeeperMessage = m_keepBackup(path, settings);
 }
 
 void TOptionsForm::SetCircuitText(const QString& prefix, int circuit, const QString& text)

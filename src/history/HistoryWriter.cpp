@@ -15,8 +15,9 @@
 namespace {
 
 // Entries go to the database this many to a statement: one round trip each
-// to a server, and far below any limit on bound values.
-constexpr int EntriesPerStatement = 200;
+// to a server. Qt's SQLite driver looks up every bound value's name by a
+// search through all of them, so a longer statement costs more per row.
+constexpr int EntriesPerStatement = 50;
 constexpr int EntryColumns = 6;
 constexpr int MinutesPerHour = 60;
 constexpr int YearShift = 32;

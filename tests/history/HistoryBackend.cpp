@@ -57,7 +57,7 @@ HistoryBackend::~HistoryBackend()
     if (m_schema.isEmpty())
         return;
     qunsetenv("PGOPTIONS");
-    execute(QStringLiteral("DROP SCHEMA ") + m_schema + QStringLiteral(" CASCADE"));
+    execute(QStringLiteral("SET client_min_messages = WARNING; DROP SCHEMA ") + m_schema + QStringLiteral(" CASCADE"));
 }
 
 qint64 HistoryBackend::scalar(const QString& statement) const
