@@ -10,6 +10,8 @@
 #include "StatsTableModel.h"
 #include "THistoryForm.h"
 #include "TMainForm.h"
+#include "TOptionsForm.h"
+#include "HistoryRead.h"
 #include "TReadForm.h"
 #include "TempDir.h"
 #include "UnionCsv.h"
@@ -19,6 +21,8 @@
 #include <QFile>
 #include <QProcess>
 #include <QDateEdit>
+#include <QDoubleSpinBox>
+#include <QRadioButton>
 #include <QLabel>
 #include <QPushButton>
 #include <QSqlDatabase>
@@ -204,6 +208,37 @@ TEST_F(HistoryFeeds, CollectorReadsAndImportedDumpsMeetInTheHistoryWindow)
     EXPECT_EQ(history->table().tableRowCount() - 1, entries - backendOn("history.sqlite").scalar(
                                                                    "SELECT count(*) FROM entries WHERE entry_day IS NULL"));
     EXPECT_EQ(history->FDE_From->date(), ImageGenerator().firstRecordDate());
+}
+
+TEST_F(HistoryFeeds, EverySettingsBackupBeforeAWriteIsASnapshotAndAFailureSpeaksAfterTheWrite)
+{
+    const QByteArray original = image.mid(MemoryImage::ConfigOffset, MemoryImage::ConfigSize);
+    TOptionsForm* options = windows->OptionsForm;
+    options->show();
+    options->FRB_Art2->setChecked(true);
+    options->FB_Read->click();
+    ASSERT_TRUE(options->Loaded);
+    options->findChild<QDoubleSpinBox*>("FSEF_Pk1")->setValue(9.1);
+    options->FlatButton1->click();
+    const QStringList afterFirst = messages.texts();
+    const On history = backendOn(QStringLiteral("history.sqlite"));
+    EXPECT_EQ(history.scalar("SELECT count(*) FROM reads WHERE scope = 'settings'"), 1);
+    EXPECT_EQ(history.scalar("SELECT count(*) FROM entries"), 0);
+    EXPECT_EQ(history.scalar(QStringLiteral("SELECT count(*) FROM config_snapshots WHERE content_sha256 = '%1'")
+                                 .arg(QString::fromLatin1(HistoryRead::sha256(original)))),
+              1);
+
+    // The history gone bad: the write goes on as before, the history's message after it.
+    dir.writeFile("broken.sqlite", QByteArray("not a database\n").repeated(100));
+    dir.writeFile("Settings.ini",
+                  "[Hardware]\r\nDirectRepeat=2\r\nDirectTimeout=1000\r\n[History]\r\nDatabase=broken.sqlite\r\n");
+    options->findChild<QDoubleSpinBox*>("FSEF_Pk1")->setValue(7.3);
+    options->FlatButton1->click();
+    const QStringList all = messages.texts();
+    ASSERT_EQ(all.size(), 2 * afterFirst.size() + 1) << all.join(" | ").toStdString();
+    EXPECT_EQ(all.mid(afterFirst.size(), afterFirst.size()), afterFirst);
+    EXPECT_TRUE(all.last().startsWith(QStringLiteral("Ошибка при открытии истории "))) << all.last().toStdString();
+    EXPECT_EQ(QDir(dir.filePath("Data")).entryList({"*-settings*.zls"}, QDir::Files).size(), 2);
 }
 
 } // namespace
