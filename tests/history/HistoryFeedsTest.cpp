@@ -1,5 +1,6 @@
 #include "AppWindows.h"
 #include "ArchiveRows.h"
+#include "CollectProgram.h"
 #include "HistoryLocation.h"
 #include "ImageGenerator.h"
 #include "MemoryImage.h"
@@ -36,15 +37,9 @@
 // history that cannot be written says so after the read and changes nothing of it.
 namespace {
 
-constexpr int RunTimeoutMs = 120000;
 const QString Success = QStringLiteral("Чтение статистики успешно завершено.");
 
-struct CollectRun
-{
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
+using CollectRun = CollectProgram::Outcome;
 
 class HistoryFeeds : public ::testing::Test
 {
@@ -54,9 +49,7 @@ protected:
     {
         ShiftKey::setOverride(false);
         dir.writeFile("Settings.ini", "[Hardware]\r\nDirectRepeat=2\r\nDirectTimeout=1000\r\n");
-        program = dir.filePath("zulan-collect");
-        EXPECT_TRUE(QFile::copy(QStringLiteral(ZULAN_COLLECT_PATH), program));
-        QFile::setPermissions(program, QFile::permissions(program) | QFileDevice::ExeOwner);
+        program = CollectProgram::copyInto(dir, QStringLiteral(ZULAN_COLLECT_PATH));
         controller = std::make_unique<VirtualController>(image, 0);
         EXPECT_TRUE(controller->start());
         EXPECT_TRUE(controller->linkAs(dir.programDir(), 1));
@@ -76,19 +69,7 @@ protected:
         form->FB_Read->click();
     }
 
-    CollectRun collect(const QStringList& arguments)
-    {
-        QProcess process;
-        process.start(program, arguments);
-        EXPECT_TRUE(process.waitForStarted());
-        if (!process.waitForFinished(RunTimeoutMs)) {
-            process.kill();
-            process.waitForFinished();
-            ADD_FAILURE() << "zulan-collect did not end";
-        }
-        return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-                QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
-    }
+    CollectRun collect(const QStringList& arguments) { return CollectProgram::run(program, arguments); }
 
     // Scalars of an SQLite history file of the test's folder.
     struct On
