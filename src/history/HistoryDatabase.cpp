@@ -60,6 +60,13 @@ HistoryDatabase::HistoryDatabase(const HistoryLocation& location, int busyTimeou
 
 HistoryDatabase::~HistoryDatabase()
 {
+    disconnect();
+}
+
+void HistoryDatabase::disconnect()
+{
+    if (!QSqlDatabase::contains(m_connectionName))
+        return;
     {
         QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
         if (db.isValid())
@@ -96,6 +103,7 @@ bool HistoryDatabase::open()
 
 bool HistoryDatabase::connect()
 {
+    disconnect(); // a second open() after a failed one starts afresh
     const bool sqlite = m_location.backend() == HistoryLocation::Backend::Sqlite;
     const QString driver = sqlite ? SqliteDriver : PostgresDriver;
     if (!QSqlDatabase::isDriverAvailable(driver)) {

@@ -47,6 +47,7 @@ public:
 
 private:
     bool connect();
+    void disconnect();
     QString reason(const QSqlError& error) const;
 
     HistoryLocation m_location;
