@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QUrl>
 #include <QDateEdit>
 #include <QDoubleSpinBox>
 #include <QRadioButton>
@@ -181,6 +182,11 @@ TEST_F(HistoryFeeds, CollectorReadsAndImportedDumpsMeetInTheHistoryWindow)
                                                  .arg(entries)))
         << messages.texts()[0].toStdString();
 
+    QUrl opened;
+    form->setFileOpener([&](const QUrl& url) {
+        opened = url;
+        return true;
+    });
     form->MenuHistory->trigger();
     THistoryForm* history = form->historyForm();
     ASSERT_NE(history, nullptr);
@@ -189,6 +195,22 @@ TEST_F(HistoryFeeds, CollectorReadsAndImportedDumpsMeetInTheHistoryWindow)
     EXPECT_EQ(history->table().tableRowCount() - 1, entries - backendOn("history.sqlite").scalar(
                                                                    "SELECT count(*) FROM entries WHERE entry_day IS NULL"));
     EXPECT_EQ(history->FDE_From->date(), ImageGenerator().firstRecordDate());
+
+    // A range of ten days, and the table's own SYLK export of it.
+    const QDate from = ImageGenerator().firstRecordDate().addDays(5);
+    history->FDE_From->setDate(from);
+    history->FDE_To->setDate(from.addDays(9));
+    history->FB_Show->click();
+    const qint64 inRange = backendOn("history.sqlite").scalar(
+        QStringLiteral("SELECT count(*) FROM entries WHERE entry_day BETWEEN %1 AND %2")
+            .arg(from.toJulianDay())
+            .arg(from.addDays(9).toJulianDay()));
+    EXPECT_GT(inRange, 0);
+    EXPECT_EQ(history->table().tableRowCount() - 1, inRange);
+    EXPECT_EQ(history->L_Count->text(), QStringLiteral("Записей: %1").arg(inRange));
+    history->FB_Export->click();
+    EXPECT_EQ(opened, QUrl::fromLocalFile(dir.filePath("data.slk")));
+    EXPECT_TRUE(dir.readFile("data.slk").startsWith("ID;"));
 }
 
 TEST_F(HistoryFeeds, EverySettingsBackupBeforeAWriteIsASnapshotAndAFailureSpeaksAfterTheWrite)
