@@ -6,6 +6,7 @@
 #include "TLinkLogForm.h"
 #include "TMainForm.h"
 #include "TModemForm.h"
+#include "HistoryFeed.h"
 #include "TOptionsForm.h"
 #include "TPortMapForm.h"
 #include "TReadForm.h"
@@ -30,6 +31,10 @@ AppWindows::AppWindows(const QString& programDir)
     MainForm->setOptionsForm(OptionsForm);
     // The settings window's "График" buttons hand over slices of its block,
     // which the schedule and curve windows edit in place.
+    OptionsForm->setBackupKeeper([programDir](const QString& path, const ConfigBlock& settings) {
+        return HistoryFeed(HistoryFeed::configured(programDir))
+            .addSettingsBackup(path, QByteArray(reinterpret_cast<const char*>(settings.data()), ConfigBlock::Size));
+    });
     OptionsForm->setWeekTableOpener([form = WeekTableForm](const ScheduleSlice& slice) {
         if (!slice.bytes) // a circuit of no valid kind has no schedule to edit
             return;

@@ -3,7 +3,10 @@
 #include "Accessibility.h"
 #include "AppFont.h"
 #include "ArchivePlotWindow.h"
+#include "DumpFile.h"
 #include "DumpFileDialog.h"
+#include "FinishedRead.h"
+#include "HistoryFeed.h"
 #include "BusyAnimation.h"
 #include "ColumnGroupBand.h"
 #include "CsvExport.h"
@@ -17,6 +20,7 @@
 #include "StatsTableModel.h"
 #include "StatusPanel.h"
 #include "SylkWriter.h"
+#include "THistoryForm.h"
 #include "TLinkLogForm.h"
 #include "TOptionsForm.h"
 #include "TPortMapForm.h"
@@ -31,6 +35,9 @@
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QProgressDialog>
 #include <QLabel>
 #include <QMenuBar>
 #include <QProgressBar>
@@ -44,10 +51,6 @@ const QString Hardware = QStringLiteral("Hardware");
 const QString ComPort = QStringLiteral("ComPort");
 const QString BusAddr = QStringLiteral("BusAddr");
 const QString SettingsFile = QStringLiteral("Settings.ini");
-const QString ExportFile = QStringLiteral("data.slk");
-const QString ExportNotOpened =
-    QStringLiteral("Данные сохранены в файл\r%1\rОткрыть его не удалось: в системе нет программы для таких файлов. "
-                   "Откройте его в программе электронных таблиц, например LibreOffice Calc.");
 const QString Sorting = QStringLiteral("Сортировка");
 
 constexpr int DefaultComPort = 1;
@@ -236,6 +239,11 @@ void TMainForm::createMenus()
     MenuStatisticsPlot = named(N2->addAction(QStringLiteral("График статистики...")), "MenuStatisticsPlot");
     connect(MenuExportCsv, &QAction::triggered, this, &TMainForm::MenuExportCsvClick);
     connect(MenuStatisticsPlot, &QAction::triggered, this, &TMainForm::MenuStatisticsPlotClick);
+    // The history of every read, after the plot.
+    MenuHistoryImport = named(N2->addAction(QStringLiteral("Импорт дампов в историю...")), "MenuHistoryImport");
+    MenuHistory = named(N2->addAction(QStringLiteral("История...")), "MenuHistory");
+    connect(MenuHistoryImport, &QAction::triggered, this, &TMainForm::MenuHistoryImportClick);
+    connect(MenuHistory, &QAction::triggered, this, &TMainForm::MenuHistoryClick);
 }
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event)
@@ -370,6 +378,17 @@ void TMainForm::showMessage(const QString& text)
     MessageBox::show(this, text);
 }
 
+// The history's own message, if any, comes after everything the read said.
+void TMainForm::readFinished(const FinishedRead& read)
+{
+    const QString error = HistoryFeed(HistoryFeed::configured(ProgramDir))
+                              .addRead(read, HistoryRead::Source::Window, QStringLiteral("COM%1").arg(comPortNumber()));
+    if (!error.isEmpty())
+        MessageBox::error(this, error);
+    else if (m_historyForm && m_historyForm->isVisible())
+        m_historyForm->refresh();
+}
+
 void TMainForm::FB_ReadClick()
 {
     runLongOperation([this] { StatisticsRead(*this).run(); });
@@ -435,21 +454,7 @@ void TMainForm::closeEvent(QCloseEvent* event)
 
 void TMainForm::FB_ExportClick()
 {
-    const SylkInput input {L_Title1->text(), L_Title2->text(), m_table->columnCountTotal(),
-                           m_table->tableRowCount(),
-                           [this](int column, int row) { return m_table->cell(column, row); }};
-    const QString path = ProgramDir + ExportFile;
-    QString error;
-    if (!SylkWriter::writeFile(path, SylkWriter::render(input, SylkWriter::localeCharset()), &error)) {
-        MessageBox::error(this, error);
-        return;
-    }
-    // On a desktop without an application for the file (or without the tools
-    // that tell its type) nothing opens: the user is told where the file is.
-    const QUrl url = QUrl::fromLocalFile(path);
-    const bool opened = m_fileOpener ? m_fileOpener(url) : QDesktopServices::openUrl(url);
-    if (!opened)
-        MessageBox::show(this, ExportNotOpened.arg(path), MessageBox::Icon::Information);
+    SylkExport::run(this, *m_table, L_Title1->text(), L_Title2->text(), ProgramDir, m_fileOpener);
 }
 
 // Showing the box takes the focus from the field being typed in, and leaving a
@@ -513,6 +518,46 @@ void TMainForm::MenuModemHangupClick()
 void TMainForm::MenuExportCsvClick()
 {
     CsvExport(this, *m_settingsStore, ProgramDir).run(*m_table, L_Title1->text(), L_Title2->text(), L_DevNum->text());
+}
+
+void TMainForm::MenuHistoryImportClick()
+{
+    const QString folder = DumpFile::folder(ProgramDir);
+    const QStringList paths = m_dumpChooser
+        ? m_dumpChooser(folder)
+        : QFileDialog::getOpenFileNames(this, QStringLiteral("Импорт дампов в историю"), folder,
+                                        QStringLiteral("Дампы ЗУЛАН (*.zls)"));
+    if (paths.isEmpty())
+        return;
+    QProgressDialog progress(QStringLiteral("Импорт дампов в историю"), QStringLiteral("Остановить"), 0,
+                             int(HistoryFeed::dumpFiles(paths).size()), this);
+    progress.setObjectName(QStringLiteral("ImportProgress"));
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(0);
+    const HistoryFeed::ImportSummary summary = HistoryFeed(HistoryFeed::configured(ProgramDir))
+        .importDumps(paths, [&](int position, int count, const QString& path) {
+            progress.setValue(position - 1);
+            progress.setLabelText(QStringLiteral("%1 из %2: %3").arg(position).arg(count).arg(QFileInfo(path).fileName()));
+            QCoreApplication::processEvents();
+            return !progress.wasCanceled();
+        });
+    progress.setValue(progress.maximum());
+    MessageBox::show(this, HistoryFeed::summaryText(summary),
+                     summary.errors.isEmpty() ? MessageBox::Icon::Information : MessageBox::Icon::Error);
+    if (m_historyForm && m_historyForm->isVisible())
+        m_historyForm->refresh();
+}
+
+void TMainForm::MenuHistoryClick()
+{
+    if (!m_historyForm) {
+        m_historyForm = new THistoryForm(*m_settingsStore, ProgramDir, this);
+        m_historyForm->setFileOpener(m_fileOpener);
+    }
+    m_historyForm->show();
+    m_historyForm->raise();
+    m_historyForm->activateWindow();
+    m_historyForm->refresh();
 }
 
 void TMainForm::MenuStatisticsPlotClick()

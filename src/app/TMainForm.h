@@ -1,6 +1,7 @@
 #pragma once
 
 #include "StatisticsReadHost.h"
+#include "SylkExport.h"
 
 #include <QMainWindow>
 #include <functional>
@@ -27,6 +28,7 @@ class TModemForm;
 class TReadForm;
 class TTimeoutsForm;
 class TLinkLogForm;
+class THistoryForm;
 class Tmcf;
 
 // The main window: port and bus address, the statistics table with its band,
@@ -60,8 +62,12 @@ public:
     // Whether a modem line is up; until the modem window exists it never is.
     void setModemLineState(std::function<bool()> inUse) { m_modemLineInUse = std::move(inUse); }
     // What asks the desktop to open the exported file; true when something took it.
-    using FileOpener = std::function<bool(const QUrl&)>;
+    using FileOpener = SylkExport::FileOpener;
     void setFileOpener(FileOpener opener) { m_fileOpener = std::move(opener); }
+    // Where "Импорт дампов в историю..." asks for the dumps; tests answer instead.
+    using DumpChooser = std::function<QStringList(const QString& initialFolder)>;
+    void setDumpChooser(DumpChooser chooser) { m_dumpChooser = std::move(chooser); }
+    THistoryForm* historyForm() const { return m_historyForm; }
 
     SettingsStore& settingsStore() { return *m_settingsStore; }
     bool modemLineInUse() const { return m_modemLineInUse && m_modemLineInUse(); }
@@ -108,6 +114,8 @@ public:
     // Additions to the original's menus.
     QAction* MenuExportCsv = nullptr;
     QAction* MenuStatisticsPlot = nullptr;
+    QAction* MenuHistoryImport = nullptr;
+    QAction* MenuHistory = nullptr;
 
     // StatisticsReadHost
     QString programDir() const override { return ProgramDir; }
@@ -133,6 +141,7 @@ public:
     void clearStopRequest() override { StopRequested = false; }
     void setEntryCount(std::uint16_t count) override { EntryCount = count; }
     void showMessage(const QString& text) override;
+    void readFinished(const FinishedRead& read) override;
 
 public slots:
     void FB_ReadClick();
@@ -151,6 +160,8 @@ public slots:
     void MenuLinkLogClick();
     void MenuExportCsvClick();
     void MenuStatisticsPlotClick();
+    void MenuHistoryImportClick();
+    void MenuHistoryClick();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -182,4 +193,6 @@ private:
     bool m_closeWhenDone = false;
     bool m_reportingWriteFailure = false;
     ArchivePlotWindow* m_plotWindow = nullptr;
+    THistoryForm* m_historyForm = nullptr;
+    DumpChooser m_dumpChooser;
 };

@@ -46,6 +46,15 @@ constexpr OptionEntry Options[] = {
                        u"прибора в ПАПКЕ берутся слоты, которые не изменились с тех пор\n"
                        u"(как \"Быстрое чтение статистики\"). Без такого дампа читается всё.\n"
                        u"Не сочетается с --from и --to."},
+    {"history", "БАЗА", u"история чтений: файл SQLite или\n"
+                        u"postgresql://[пользователь@]сервер[:порт]/база (иначе History/Database\n"
+                        u"из Settings.ini, по умолчанию history.sqlite в папке программы).\n"
+                        u"Каждое чтение записывается и в неё."},
+    {"import", nullptr, u"добавить в историю дампы .zls (файлы и папки с ними, перечисленные\n"
+                        u"после параметров); резервные копии настроек дают только настройки."},
+    {"history-csv", "ПРИБОР", u"записать из истории все записи прибора (номер без \"№\") в CSV\n"
+                              u"--out ФАЙЛ, с --from/--to — за эти дни; по дате, записи без\n"
+                              u"верной даты — после них в порядке чтения."},
     {"list-ports", nullptr, u"показать, какое устройство стоит за каждым COM портом (ссылки\n"
                             u"ports/COMn в папке программы), и найденные последовательные\n"
                             u"устройства; больше ничего не делать."},
@@ -58,6 +67,8 @@ const QString UsageText = QStringLiteral(
     "Использование: zulan-collect --port COMn --bus АДРЕС --out ПАПКА [--from ДАТА] [--to ДАТА]\n"
     "                     [--csv [--bom]] [--slk] [--repeat N] [--byte-timeout МС] [--quick]\n"
     "                     [--modem --phone НОМЕР [--tone | --pulse] [--dial-timeout С]]\n"
+    "       zulan-collect --import ПУТЬ... [--history БАЗА]\n"
+    "       zulan-collect --history-csv ПРИБОР [--from ДАТА] [--to ДАТА] --out ФАЙЛ [--bom] [--history БАЗА]\n"
     "       zulan-collect --list-ports\n");
 
 const QString About = QStringLiteral(
@@ -92,6 +103,7 @@ QString exitCodesText()
                "  %11    модем не дозвонился (нет модема, занято, нет ответа, связь потеряна)\n"
                "  %5+n ошибка связи с кодом n: %6 запрос ушёл не целиком, %7 нет ответа,\n"
                "       %8 неверная контрольная сумма, %9 неверный код ответа\n"
+               "  %12    историю не удалось прочитать или записать (--import, --history-csv)\n"
                "  %10  прервано (Ctrl+C, SIGTERM)\n")
         .arg(Success)
         .arg(Usage)
@@ -103,7 +115,8 @@ QString exitCodesText()
         .arg(LinkErrorBase + 5)
         .arg(LinkErrorBase + 10)
         .arg(Interrupted)
-        .arg(DialError);
+        .arg(DialError)
+        .arg(HistoryError);
 }
 
 QString optionsText()
@@ -321,6 +334,34 @@ bool takeQuick(const QCommandLineParser& parser, CollectOptions& options, QStrin
     return true;
 }
 
+bool takeImport(const QCommandLineParser& parser, CollectOptions& options, QString& error)
+{
+    options.importPaths = parser.positionalArguments();
+    if (options.importPaths.isEmpty()) {
+        error = QStringLiteral("--import: укажите файлы дампов или папки с ними.");
+        return false;
+    }
+    return true;
+}
+
+bool takeHistoryCsv(const QCommandLineParser& parser, CollectOptions& options, QString& error)
+{
+    options.historyDevice = parser.value(option("history-csv")).trimmed();
+    if (options.historyDevice.startsWith(QStringLiteral("№")))
+        options.historyDevice.remove(0, 1);
+    if (options.historyDevice.isEmpty()) {
+        error = QStringLiteral("--history-csv: укажите номер прибора.");
+        return false;
+    }
+    options.outDir = parser.value(option("out"));
+    if (options.outDir.isEmpty()) {
+        error = missing("out");
+        return false;
+    }
+    options.csvByteOrderMark = parser.isSet(option("bom"));
+    return takeInterval(parser, options, error);
+}
+
 } // namespace
 
 QString CollectCommandLine::helpText()
@@ -355,6 +396,19 @@ CollectCommandLine CollectCommandLine::parse(const QStringList& arguments)
     }
     if (parser.isSet(option("list-ports"))) {
         result.outcome = Outcome::ListPorts;
+        return result;
+    }
+    result.options.history = parser.value(option("history"));
+    if (parser.isSet(option("import"))) {
+        result.outcome = takeImport(parser, result.options, result.error) ? Outcome::Import : Outcome::Error;
+        return result;
+    }
+    if (parser.isSet(option("history-csv"))) {
+        if (!parser.positionalArguments().isEmpty()) {
+            result.error = QStringLiteral("Лишний аргумент: %1").arg(parser.positionalArguments().first());
+            return result;
+        }
+        result.outcome = takeHistoryCsv(parser, result.options, result.error) ? Outcome::HistoryCsv : Outcome::Error;
         return result;
     }
     if (!parser.positionalArguments().isEmpty()) {

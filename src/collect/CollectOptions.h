@@ -27,6 +27,13 @@ struct CollectOptions
     int dialTimeoutSeconds = 0;
     // Take unchanged slots from the newest whole dump of the device in outDir.
     bool quick = false;
+    // The history as Settings.ini's History/Database would name it; empty: Settings.ini's.
+    QString history;
+    // --import: dump files and folders of them.
+    QStringList importPaths;
+    // --history-csv: the device number, without "№"; the range is interval
+    // (the whole history when wholeArchive), the file outDir.
+    QString historyDevice;
 };
 
 // The command line of zulan-collect. Each option is read by a small function of
@@ -34,7 +41,7 @@ struct CollectOptions
 class CollectCommandLine
 {
 public:
-    enum class Outcome { Run, Help, ListPorts, Error };
+    enum class Outcome { Run, Help, ListPorts, Import, HistoryCsv, Error };
 
     static constexpr int MinPort = 1;
     static constexpr int MaxPort = 255;

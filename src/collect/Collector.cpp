@@ -7,6 +7,8 @@
 #include "ConsoleReadHost.h"
 #include "CsvWriter.h"
 #include "DumpFile.h"
+#include "HistoryCommands.h"
+#include "HistoryFeed.h"
 #include "InterruptRequest.h"
 #include "MemoryImage.h"
 #include "ModemDial.h"
@@ -84,7 +86,7 @@ int Collector::collectInto(const QString& outDir)
 
     const int outcome = outcomeOfRead(host);
     if (outcome != CollectExitCode::Success)
-        return outcome;
+        return keepInHistory(host, outcome);
 
     QString base = baseName(host);
     bool written = true;
@@ -94,7 +96,28 @@ int Collector::collectInto(const QString& outDir)
     for (const QString& path : m_written)
         std::printf("%s\n", QDir::toNativeSeparators(path).toUtf8().constData());
     std::fflush(stdout);
-    return written ? CollectExitCode::Success : CollectExitCode::OutputError;
+    return keepInHistory(host, written ? CollectExitCode::Success : CollectExitCode::OutputError);
+}
+
+// After everything the read said, and whatever the history says the exit code
+// stays the read's: a history is an addition, never a reason for a read to fail.
+int Collector::keepInHistory(const ConsoleReadHost& host, int exitCode)
+{
+    if (!host.finishedRead())
+        return exitCode;
+    HistoryRead read = *host.finishedRead();
+    // The read's dump went to the staging folder; only a dump placed in the output folder counts.
+    read.dumpFileName.clear();
+    for (const QString& path : m_written) {
+        if (path.endsWith(QLatin1String(DumpFile::Extension)))
+            read.dumpFileName = QFileInfo(path).fileName();
+    }
+    if (read.dumpFileName.isEmpty())
+        read.dumpSha256.clear();
+    const QString error = HistoryFeed(HistoryCommands::location(m_options, m_programDir)).add(read);
+    if (!error.isEmpty())
+        report(QString(error).replace(QLatin1Char('\r'), QLatin1Char('\n')));
+    return exitCode;
 }
 
 // The read that follows finds the port open at its own speed and keeps the

@@ -35,6 +35,7 @@ private:
     bool writeTables(const ConsoleReadHost& host, const QString& base);
     bool writeOutput(const QString& path, const QByteArray& bytes);
     void report(const QString& text);
+    int keepInHistory(const ConsoleReadHost& host, int exitCode);
 
     const CollectOptions& m_options;
     QString m_programDir;

@@ -1,5 +1,7 @@
 #include "ConsoleReadHost.h"
 
+#include "HistoryFeed.h"
+
 #include "ConsoleProgress.h"
 #include "InterruptRequest.h"
 #include "LinkTimeouts.h"
@@ -91,4 +93,10 @@ bool ConsoleReadHost::stopRequested() const
 void ConsoleReadHost::showMessage(const QString& text)
 {
     m_progress.message(text);
+}
+
+void ConsoleReadHost::readFinished(const FinishedRead& read)
+{
+    const QString line = m_options.modem ? m_options.phone : QStringLiteral("COM%1").arg(m_options.portNumber);
+    m_finished = HistoryFeed::readOf(read, HistoryRead::Source::Collector, line);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CollectOptions.h"
+#include "HistoryRead.h"
 #include "SettingsStore.h"
 #include "StatisticsReadHost.h"
 #include "StatsTableModel.h"
@@ -9,6 +10,7 @@
 #include <QDateTime>
 #include <QStringList>
 #include <array>
+#include <optional>
 
 class ConsoleProgress;
 
@@ -31,6 +33,8 @@ public:
     bool readStarted() const { return m_started; }
     int readResult() const { return m_readResult; }
     QDateTime readEndTime() const { return m_endTime; }
+    // What the history keeps of the read, once it has read the controller's settings.
+    const std::optional<HistoryRead>& finishedRead() const { return m_finished; }
     QString circuitTitle(int circuit) const { return m_titles[std::size_t(circuit - 1)]; }
     const StatsTableModel& rows() const { return m_table; }
     const SettingsStore& store() const { return m_store; }
@@ -64,6 +68,7 @@ public:
     void showQuickReadNote(const QString& text) override;
     // The collector keeps its dumps in the output folder, not in Data/.
     QString referenceDumpFolder() const override;
+    void readFinished(const FinishedRead& read) override;
 
 private:
     QString m_stagingDir;
@@ -77,4 +82,5 @@ private:
     bool m_started = false;
     int m_readResult = LinkOk;
     QDateTime m_endTime;
+    std::optional<HistoryRead> m_finished;
 };

@@ -2,6 +2,7 @@
 #include "CollectOptions.h"
 #include "Collector.h"
 #include "ConsoleProgress.h"
+#include "HistoryCommands.h"
 #include "InterruptRequest.h"
 #include "PortListing.h"
 #include "ProgramDirectory.h"
@@ -39,7 +40,11 @@ int main(int argc, char** argv)
         print(stdout, PortListing::text(programDir));
         return CollectExitCode::Success;
     }
-    InterruptRequest::install();
     ConsoleProgress progress(stderr);
+    if (command.outcome == CollectCommandLine::Outcome::Import)
+        return HistoryCommands::importDumps(command.options, programDir, progress);
+    if (command.outcome == CollectCommandLine::Outcome::HistoryCsv)
+        return HistoryCommands::historyCsv(command.options, programDir);
+    InterruptRequest::install();
     return Collector(command.options, programDir, progress).run();
 }

@@ -1,6 +1,7 @@
 #include "ConfigDifference.h"
 
 #include "ConfigBlock.h"
+#include "ConfigTransfer.h"
 
 #include <QStringList>
 #include <algorithm>

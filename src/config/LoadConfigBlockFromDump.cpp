@@ -1,11 +1,15 @@
 #include "LoadConfigBlockFromDump.h"
 
 #include "ConfigBlock.h"
+#include "ConfigTransfer.h"
 #include "MemoryImage.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+
+// The block is what the link moves in its configuration transfer.
+static_assert(ConfigBlock::Size == ConfigArea::Size);
 
 bool LoadConfigBlockFromDump(const QString& fileName, ConfigBlock& block)
 {

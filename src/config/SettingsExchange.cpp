@@ -1,6 +1,7 @@
 #include "SettingsExchange.h"
 
 #include "ConfigDifference.h"
+#include "ConfigTransfer.h"
 #include "DumpFile.h"
 #include "LinkSetup.h"
 #include "LoadConfigBlockFromDump.h"
@@ -173,6 +174,7 @@ std::optional<SettingsExchange::Backup> SettingsExchange::keepBackup()
         return std::nullopt;
     }
     backup.path = saved.path;
+    m_host.settingsBackupKept(backup.path, backup.block);
     return backup;
 }
 

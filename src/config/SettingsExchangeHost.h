@@ -39,4 +39,11 @@ public:
     virtual void showMessage(const QString& text) = 0;
     // A Yes/No question; true for "Да".
     virtual bool ask(const QString& text) = 0;
+
+    // A backup of the controller's settings was kept before a write, in this file.
+    virtual void settingsBackupKept(const QString& path, const ConfigBlock& settings)
+    {
+        (void)path;
+        (void)settings;
+    }
 };

@@ -5,7 +5,7 @@
 #include "DumpFileDialog.h"
 #include "ArchiveInterval.h"
 #include "CircuitKind.h"
-#include "EntryRow.h"
+#include "CircuitTitle.h"
 #include "IntSpinBox.h"
 #include "LinkSetup.h"
 #include "MessageBox.h"
@@ -25,6 +25,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -307,7 +308,7 @@ void TOptionsForm::createTopControls()
 // Both circuits get the same controls; only the digit at the end of their names differs.
 QGroupBox* TOptionsForm::createCircuitGroup(int circuit)
 {
-    auto* group = named(new QGroupBox(EntryRow::baseCircuitTitle(circuit), m_client), circuitName("FGB_Kont", circuit));
+    auto* group = named(new QGroupBox(CircuitTitle::base(circuit), m_client), circuitName("FGB_Kont", circuit));
     // Created in the order the Tab key visits them: top row, middle row, buttons.
     QGroupBox* coefficients = createCoefficientGroup(group, circuit);
     QGroupBox* pump = createPumpGroup(group, circuit);
@@ -401,8 +402,17 @@ void TOptionsForm::FB_ReadClick()
 
 void TOptionsForm::FlatButton1Click()
 {
+    m_backupKeeperMessage.clear();
     SettingsExchange(*this, m_linkSetup).write();
+    if (!m_backupKeeperMessage.isEmpty())
+        showMessage(std::exchange(m_backupKeeperMessage, QString()));
     closeIfAsked();
+}
+
+void TOptionsForm::settingsBackupKept(const QString& path, const ConfigBlock& settings)
+{
+    if (m_keepBackup)
+        m_backupKeeperMessage = m_keepBackup(path, settings);
 }
 
 void TOptionsForm::SetCircuitText(const QString& prefix, int circuit, const QString& text)
@@ -486,7 +496,7 @@ void TOptionsForm::emptyControls()
     FGB_Kont2->setEnabled(false);
     L_Msg->setText(NotLoadedStatus);
     for (int circuit = 1; circuit <= 2; ++circuit) {
-        SetCircuitText(QStringLiteral("FGB_Kont"), circuit, EntryRow::baseCircuitTitle(circuit) + KindSeparator + Absent);
+        SetCircuitText(QStringLiteral("FGB_Kont"), circuit, CircuitTitle::base(circuit) + KindSeparator + Absent);
         SetCircuitText(QStringLiteral("L_TnormText"), circuit, QString());
         for (const char* coefficient : {"FSEF_Pk", "FSEF_Dk", "FSEF_Ik"})
             SetCircuitFloat(QLatin1String(coefficient), circuit, 0);
@@ -513,7 +523,7 @@ bool TOptionsForm::fillCircuit(int circuit)
         return false;
     }
     SetCircuitText(QStringLiteral("FGB_Kont"), circuit,
-                   EntryRow::baseCircuitTitle(circuit) + KindSeparator + CircuitKinds::name(*kind));
+                   CircuitTitle::base(circuit) + KindSeparator + CircuitKinds::name(*kind));
     SetCircuitText(QStringLiteral("L_TnormText"), circuit, CircuitKinds::label(*kind));
 
     SetCircuitFloat(QStringLiteral("FSEF_Pk"), circuit,

@@ -36,6 +36,10 @@ public:
     // after this one). Each shows its window modally on a slice of Block.
     void setWeekTableOpener(std::function<void(const ScheduleSlice&)> open) { m_openWeekTable = std::move(open); }
     void setMainsCurveOpener(std::function<void(const CurveSlice&)> open) { m_openMainsCurve = std::move(open); }
+    // Keeps a settings backup elsewhere too (the history); returns a message when that failed,
+    // which the window shows after the write's own.
+    using BackupKeeper = std::function<QString(const QString& path, const ConfigBlock& settings)>;
+    void setBackupKeeper(BackupKeeper keep) { m_keepBackup = std::move(keep); }
 
     bool transferRunning() const { return m_busy; }
 
@@ -122,6 +126,7 @@ private:
     bool stopRequested() const override { return m_stopRequested; }
     void showMessage(const QString& text) override;
     bool ask(const QString& text) override;
+    void settingsBackupKept(const QString& path, const ConfigBlock& settings) override;
 
     LinkSetup& m_linkSetup;
     QWidget* m_client = nullptr; // everything but the window frame; disabled during a transfer
@@ -130,4 +135,6 @@ private:
     bool m_closeRequested = false;
     std::function<void(const ScheduleSlice&)> m_openWeekTable;
     std::function<void(const CurveSlice&)> m_openMainsCurve;
+    BackupKeeper m_keepBackup;
+    QString m_backupKeeperMessage;
 };

@@ -2,7 +2,9 @@
 
 #include "ConfigTransfer.h"
 #include "DumpFile.h"
+#include "CircuitTitle.h"
 #include "EntryRow.h"
+#include "FinishedRead.h"
 #include "StatisticsReadHost.h"
 #include "StatsTableModel.h"
 #include "Tmcf.h"
@@ -44,6 +46,8 @@ void StatisticsRead::run()
     m_fileMode = m_mode == Mode::Normal && m_host.fileModeRequested();
     m_host.setDeviceLabel(QString());
     m_image = MemoryImage();
+    m_identified = false;
+    m_dumpPath.clear();
 
     if (m_fileMode && !loadDumpFile())
         return;
@@ -95,6 +99,7 @@ bool StatisticsRead::openLinkAndAskInterval()
 
 void StatisticsRead::prepareTable()
 {
+    m_startedAt = QDateTime::currentDateTime();
     m_host.table().clearDataRows();
     m_host.setReadControlsEnabled(false);
     m_host.clearStopRequest();
@@ -125,12 +130,13 @@ bool StatisticsRead::readConfiguration()
 
 void StatisticsRead::identifyController()
 {
+    m_identified = !m_fileMode;
     m_host.setDeviceLabel(NumberSign + m_image.deviceNumber());
     m_circuitKinds[0] = m_image.circuitKind(1);
     m_circuitKinds[1] = m_image.circuitKind(2);
     m_host.setStatusText(ReadingStatistics);
-    m_host.setCircuitTitle(1, EntryRow::baseCircuitTitle(1));
-    m_host.setCircuitTitle(2, EntryRow::baseCircuitTitle(2));
+    m_host.setCircuitTitle(1, CircuitTitle::base(1));
+    m_host.setCircuitTitle(2, CircuitTitle::base(2));
 }
 
 void StatisticsRead::readArchive()
@@ -224,7 +230,7 @@ void StatisticsRead::writeRow(const ArchiveEntry& entry)
 
     if (entry.fromFirstHalf) {
         for (int circuit = 1; circuit <= 2; ++circuit) {
-            const QString title = EntryRow::extendedCircuitTitle(entry, circuit, m_circuitKinds[circuit - 1]);
+            const QString title = CircuitTitle::extended(entry, circuit, m_circuitKinds[circuit - 1]);
             if (!title.isEmpty())
                 m_host.setCircuitTitle(circuit, title);
         }
@@ -250,9 +256,9 @@ void StatisticsRead::followNewestRow(bool force)
 void StatisticsRead::saveDump(DumpFile::Content content)
 {
     QString error;
-    if (DumpFile::save(m_host.programDir(), m_host.deviceLabel(), QDateTime::currentDateTime(), m_image, content,
-                       &error)
-            .isEmpty())
+    m_dumpPath = DumpFile::save(m_host.programDir(), m_host.deviceLabel(), QDateTime::currentDateTime(), m_image,
+                                content, &error);
+    if (m_dumpPath.isEmpty())
         m_host.showMessage(error);
 }
 
@@ -278,4 +284,17 @@ void StatisticsRead::finish()
     }
     if (!m_fileMode)
         link.ClosePort();
+    reportFinished(code);
+}
+
+void StatisticsRead::reportFinished(int linkCode)
+{
+    if (!m_identified)
+        return;
+    const FinishedRead::Outcome outcome = linkCode != LinkOk        ? FinishedRead::Outcome::Failed
+                                        : m_host.stopRequested() ? FinishedRead::Outcome::Stopped
+                                                                 : FinishedRead::Outcome::Complete;
+    const FinishedRead read {m_image, m_interval, outcome, m_startedAt, QDateTime::currentDateTime(),
+                             m_busAddress, m_dumpPath};
+    m_host.readFinished(read);
 }

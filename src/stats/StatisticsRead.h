@@ -5,6 +5,7 @@
 #include "MemoryImage.h"
 #include "ReferenceDump.h"
 
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <cstdint>
 #include <optional>
@@ -53,6 +54,7 @@ private:
     void followNewestRow(bool force);
     void saveDump(DumpFile::Content content);
     void finish();
+    void reportFinished(int linkCode);
 
     StatisticsReadHost& m_host;
     Mode m_mode;
@@ -66,4 +68,7 @@ private:
     std::uint16_t m_entryCount = 0;
     QElapsedTimer m_sinceFollowed;
     bool m_followPending = false;
+    bool m_identified = false;
+    QDateTime m_startedAt;
+    QString m_dumpPath;
 };

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 class StatsTableModel;
+struct FinishedRead;
 struct ReadInterval;
 
 // What a statistics read needs from the main window besides the link set-up:
@@ -48,6 +49,10 @@ public:
     // What a quick read tells as it goes: that it found no dump to compare
     // with, or how many blocks it took from the dump so far.
     virtual void showQuickReadNote(const QString& text) { setStatusText(text); }
+
+    // Called last, once a read from a controller that answered with its
+    // settings has ended (well or not), after every message of the read.
+    virtual void readFinished(const FinishedRead& read) { (void)read; }
 
     // Where a quick read looks for the dump to compare with: the program's
     // Data/, where the reads keep their dumps.

@@ -89,6 +89,19 @@ void StatsTableModel::clearDataRows()
     endResetModel();
 }
 
+void StatsTableModel::setDataRows(std::vector<QStringList> rows)
+{
+    beginResetModel();
+    m_rows.resize(1);
+    m_rows.reserve(rows.size() + 1);
+    for (QStringList& row : rows) {
+        while (row.size() < TableLayout::ColumnCount)
+            row.append(QString());
+        m_rows.push_back(std::move(row));
+    }
+    endResetModel();
+}
+
 void StatsTableModel::reorderDataRows(const std::vector<int>& order)
 {
     if (int(order.size()) != tableRowCount() - 1)

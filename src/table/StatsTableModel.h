@@ -31,6 +31,8 @@ public:
     void clearRow(int row);
     // Every row from 1 on, as a read does before it starts.
     void clearDataRows();
+    // All data rows at once, each of 18 cells (fewer are filled with empty ones).
+    void setDataRows(std::vector<QStringList> rows);
 
     // Data row order[i] moves to position i, columns 1 to 17; column 0 stays,
     // so the running numbers still read 1, 2, 3 from the top.

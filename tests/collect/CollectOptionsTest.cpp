@@ -137,3 +137,42 @@ TEST(CollectOptions, HelpSaysWhatThereIs)
 }
 
 } // namespace
+
+namespace {
+
+TEST(CollectOptions, HistoryImportAndCsv)
+{
+    const CollectCommandLine import = parse({"--import", "old.zls", "Data", "--history", "postgresql:///zulan"});
+    ASSERT_EQ(import.outcome, Outcome::Import) << import.error.toStdString();
+    EXPECT_EQ(import.options.importPaths, QStringList({"old.zls", "Data"}));
+    EXPECT_EQ(import.options.history, "postgresql:///zulan");
+
+    const CollectCommandLine csv = parse({"--history-csv", "№00012345", "--from", "2008-01-01", "--out", "s.csv"});
+    ASSERT_EQ(csv.outcome, Outcome::HistoryCsv) << csv.error.toStdString();
+    EXPECT_EQ(csv.options.historyDevice, "00012345");
+    EXPECT_EQ(csv.options.outDir, "s.csv");
+    EXPECT_FALSE(csv.options.interval.wholeArchive);
+    EXPECT_EQ(csv.options.interval.startDay, QDate(2008, 1, 1));
+    EXPECT_EQ(csv.options.interval.endDay, QDate(2099, 12, 31));
+    EXPECT_TRUE(parse({"--history-csv", "5", "--out", "s.csv"}).options.interval.wholeArchive);
+
+    const CollectCommandLine read = parse({"--port", "1", "--bus", "0", "--out", "d", "--history", "h.sqlite"});
+    ASSERT_EQ(read.outcome, Outcome::Run) << read.error.toStdString();
+    EXPECT_EQ(read.options.history, "h.sqlite");
+
+    const std::pair<QStringList, QString> refused[] = {
+        {{"--import"}, "--import: укажите файлы дампов или папки с ними."},
+        {{"--history-csv", "№", "--out", "s.csv"}, "--history-csv: укажите номер прибора."},
+        {{"--history-csv", "5"}, "Не указан параметр --out."},
+        {{"--history-csv", "5", "--out", "s.csv", "--to", "2008-13-01"},
+         "--to: \"2008-13-01\" — нужна дата вида ГГГГ-ММ-ДД или ДД.ММ.ГГГГ."},
+        {{"--history-csv", "5", "--out", "s.csv", "extra"}, "Лишний аргумент: extra"},
+    };
+    for (const auto& [arguments, error] : refused) {
+        const CollectCommandLine line = parse(arguments);
+        EXPECT_EQ(line.outcome, Outcome::Error) << arguments.join(' ').toStdString();
+        EXPECT_EQ(line.error, error);
+    }
+}
+
+} // namespace

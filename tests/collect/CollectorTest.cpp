@@ -1,6 +1,7 @@
 #include "AppWindows.h"
 #include "ArchiveRecords.h"
 #include "CollectExitCode.h"
+#include "CollectProgram.h"
 #include "CsvWriter.h"
 #include "DumpFile.h"
 #include "ImageGenerator.h"
@@ -40,18 +41,12 @@
 // and compared with the window's own read of the same controller.
 namespace {
 
-constexpr int RunTimeoutMs = 120000;
 constexpr int ConfigBlocks = 96;
 const QString LinkError =
     "Ошибка связи, при чтении данных.\nПроверьте правильность выбора COM порта и сетевого адреса.";
 const QString Shorted = "\n\nВозможно замкнуты линии RxD и TxD в соеденительном кабеле.";
 
-struct Outcome
-{
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
+using Outcome = CollectProgram::Outcome;
 
 class CollectorTest : public ::testing::Test
 {
@@ -63,9 +58,7 @@ protected:
         // A healthy line answers at once; the generous bound keeps a loaded machine from retrying.
         dir.writeFile("Settings.ini", "[Hardware]\r\nDirectRepeat=2\r\nDirectTimeout=1000\r\n");
         // The program finds Settings.ini and ports/ beside itself: a copy of it lives in the test's folder.
-        program = dir.filePath("zulan-collect");
-        EXPECT_TRUE(QFile::copy(QStringLiteral(ZULAN_COLLECT_PATH), program));
-        QFile::setPermissions(program, QFile::permissions(program) | QFileDevice::ExeOwner);
+        program = CollectProgram::copyInto(dir, QStringLiteral(ZULAN_COLLECT_PATH));
     }
     ~CollectorTest() override { ShiftKey::setOverride(std::nullopt); }
 
@@ -78,18 +71,7 @@ protected:
 
     Outcome collect(const QStringList& arguments)
     {
-        QProcess process;
-        process.start(program, arguments);
-        EXPECT_TRUE(process.waitForStarted());
-        setPid(process.processId());
-        if (!process.waitForFinished(RunTimeoutMs)) {
-            process.kill();
-            process.waitForFinished();
-            ADD_FAILURE() << "zulan-collect did not end";
-        }
-        setPid(0);
-        return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-                QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
+        return CollectProgram::run(program, arguments, [this](qint64 pid) { setPid(pid); });
     }
 
     QStringList outFiles() const
@@ -473,7 +455,7 @@ TEST_F(CollectorTest, LinksNoWidgets)
         GTEST_SKIP() << "ldd is not on PATH";
     QProcess process;
     process.start(ldd, {program});
-    ASSERT_TRUE(process.waitForFinished(RunTimeoutMs));
+    ASSERT_TRUE(process.waitForFinished(CollectProgram::RunTimeoutMs));
     const QString libraries = QString::fromUtf8(process.readAllStandardOutput());
     EXPECT_TRUE(libraries.contains("libQt6Core")) << libraries.toStdString();
     EXPECT_FALSE(libraries.contains("libQt6Widgets")) << libraries.toStdString();

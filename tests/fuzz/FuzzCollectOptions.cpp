@@ -59,6 +59,16 @@ void checkRun(const CollectOptions& o)
           "dial timeout");
 }
 
+// A history's CSV names a device and a file, and a range that holds together.
+void checkHistoryCsv(const CollectOptions& o)
+{
+    check(!o.historyDevice.isEmpty(), "device number");
+    check(!o.outDir.isEmpty(), "no output file");
+    check(o.interval.wholeArchive || (o.interval.startDay.isValid() && o.interval.endDay.isValid()
+                                      && o.interval.startDay <= o.interval.endDay),
+          "history range");
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -67,6 +77,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     switch (line.outcome) {
     case CollectCommandLine::Outcome::Run: checkRun(line.options); break;
     case CollectCommandLine::Outcome::Error: check(!line.error.isEmpty(), "refused without a reason"); break;
+    case CollectCommandLine::Outcome::Import: check(!line.options.importPaths.isEmpty(), "import of nothing"); break;
+    case CollectCommandLine::Outcome::HistoryCsv: checkHistoryCsv(line.options); break;
     case CollectCommandLine::Outcome::Help:
     case CollectCommandLine::Outcome::ListPorts: break;
     }

@@ -2,6 +2,7 @@
 // order, decoding and turning entries into table rows must hold for any file.
 #include "ArchiveRecords.h"
 #include "DumpFile.h"
+#include "CircuitTitle.h"
 #include "EntryRow.h"
 #include "FuzzFiles.h"
 #include "MemoryImage.h"
@@ -43,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const ArchiveEntry& entry = entries.entries[std::size_t(e)];
             (void)EntryRow::cells(entry, ++number);
             for (int circuit = 1; circuit <= 2; ++circuit)
-                (void)EntryRow::extendedCircuitTitle(entry, circuit, kinds[circuit - 1]);
+                (void)CircuitTitle::extended(entry, circuit, kinds[circuit - 1]);
         }
     }
     return 0;

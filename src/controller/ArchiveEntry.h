@@ -27,4 +27,13 @@ struct ArchiveEntry
     bool fromFirstHalf = true;             // only first-half entries extend the circuit titles
     bool hasExtensions = false;
     std::array<ExtensionValues, 2> extensions {};
+
+    static constexpr int ValuesPerCircuit = 4;
+    static constexpr std::uint8_t CircuitMaskBits = 0x0F;
+
+    // The presence bits of circuit 1 (index 0) or 2 (index 1).
+    constexpr std::uint8_t circuitMask(int circuitIndex) const
+    {
+        return static_cast<std::uint8_t>((mask >> (ValuesPerCircuit * circuitIndex)) & CircuitMaskBits);
+    }
 };

@@ -1,7 +1,5 @@
 #include "CircuitKind.h"
 
-#include "EntryRow.h"
-
 #include <array>
 
 namespace CircuitKinds {
@@ -41,8 +39,12 @@ std::optional<CircuitKind> fromByte(std::uint8_t kind)
 
 QString name(CircuitKind kind)
 {
-    // The statistics read names the kinds in its circuit titles; one list for both.
-    return EntryRow::circuitKindName(static_cast<std::uint8_t>(kind));
+    switch (kind) {
+    case CircuitKind::HotWater: return QStringLiteral("ГВС");
+    case CircuitKind::Heating: return QStringLiteral("ТЕПЛО");
+    case CircuitKind::Mains: return QStringLiteral("МАГИСТРАЛЬ");
+    }
+    return {};
 }
 
 QString label(CircuitKind kind)

@@ -16,12 +16,22 @@ constexpr int SlotSize = 32;
 constexpr int BlocksPerSlot = 4;
 constexpr int BlockSize = 8;
 constexpr int FirstSlotAddress = 4096;
+constexpr int HalfRecordSize = 16;
+constexpr int ExtensionSize = 8;
+constexpr int SecondHalfOffset = 16;
 
 constexpr int slotAddress(int slot) { return FirstSlotAddress + SlotSize * slot; }
 
 } // namespace Archive
 
 std::uint8_t BcdToByte(std::uint8_t bcd);
+
+// The entry of a 16-byte half-record, without extensions.
+ArchiveEntry entryFromHalf(const std::uint8_t* half, bool firstHalf);
+// The values of one 8-byte extension block.
+ExtensionValues extensionFrom(const std::uint8_t* block);
+// Whether a unit's last byte is 255 minus the 8-bit sum of the bytes before it.
+bool unitCheckHolds(const std::uint8_t* unit, int size);
 
 // The date of a half-record (day, month, year bytes at offsets 3, 4, 5);
 // a null QDate when the month or the day is impossible.

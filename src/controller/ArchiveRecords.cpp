@@ -10,18 +10,18 @@ constexpr int MonthOffset = 4;
 constexpr int YearOffset = 5;
 constexpr int MaskOffset = 6;
 constexpr int ValuesOffset = 7;
-constexpr int HalfRecordSize = 16;
+constexpr int HalfRecordSize = Archive::HalfRecordSize;
 constexpr int FirstYear = 2000;
 
 // Extension block layout.
 constexpr int NormalizedOffset = 0;
 constexpr int TkmOffset = 3;
 constexpr int TsrOffset = 4;
-constexpr int ExtensionSize = 8;
+constexpr int ExtensionSize = Archive::ExtensionSize;
 constexpr std::uint8_t TkmBias = 50;
 
 // Slot layout.
-constexpr int SecondHalfOffset = 16;
+constexpr int SecondHalfOffset = Archive::SecondHalfOffset;
 constexpr int Extension1Offset = 16;
 constexpr int Extension2Offset = 24;
 
@@ -35,6 +35,8 @@ bool checkByteHolds(const std::uint8_t* unit, int size)
         sum = static_cast<std::uint8_t>(sum + unit[i]);
     return unit[size - 1] == static_cast<std::uint8_t>(0xFF - sum);
 }
+
+} // namespace
 
 ArchiveEntry entryFromHalf(const std::uint8_t* half, bool firstHalf)
 {
@@ -60,7 +62,10 @@ ExtensionValues extensionFrom(const std::uint8_t* block)
     return values;
 }
 
-} // namespace
+bool unitCheckHolds(const std::uint8_t* unit, int size)
+{
+    return checkByteHolds(unit, size);
+}
 
 std::uint8_t BcdToByte(std::uint8_t bcd)
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ConfigTransfer.h"
+#include "MemoryImage.h"
 
 #include <QString>
 #include <array>
@@ -46,7 +46,7 @@ struct CurveSlice
 class ConfigBlock
 {
 public:
-    static constexpr int Size = ConfigArea::Size;
+    static constexpr int Size = MemoryImage::ConfigSize;
 
     static constexpr int DeviceNumberAddress = 0;
     static constexpr int DeviceNumberSize = 8;

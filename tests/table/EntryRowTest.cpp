@@ -44,29 +44,4 @@ TEST(EntryRow, EntryWithoutExtensionsLeavesTheirCellsEmpty)
     EXPECT_EQ(EntryRow::cells(entry, 1), expected);
 }
 
-TEST(EntryRow, CircuitTitles)
-{
-    EXPECT_EQ(EntryRow::baseCircuitTitle(1), "Контур 1");
-    EXPECT_EQ(EntryRow::baseCircuitTitle(2), "Контур 2");
-
-    struct Case { std::uint8_t mask; bool firstHalf; int circuit; std::uint8_t kind; QString title; };
-    const Case cases[] {
-        { 0x0F, true, 1, 2, "Контур 1 - МАГИСТРАЛЬ" },
-        { 0x01, true, 1, 1, "Контур 1 - ТЕПЛО" },
-        { 0x10, true, 2, 0, "Контур 2 - ГВС" },
-        { 0x0F, true, 1, 5, "" },
-        { 0x0F, true, 1, 3, "" },
-        { 0x0F, true, 2, 0, "" },  // no circuit 2 value present
-        { 0xF0, true, 1, 0, "" },
-        { 0x0F, false, 1, 1, "" }, // a second-half entry never names a circuit
-    };
-    for (const Case& c : cases) {
-        ArchiveEntry entry;
-        entry.mask = c.mask;
-        entry.fromFirstHalf = c.firstHalf;
-        EXPECT_EQ(EntryRow::extendedCircuitTitle(entry, c.circuit, c.kind), c.title)
-            << "mask " << int(c.mask) << " circuit " << c.circuit << " kind " << int(c.kind);
-    }
-}
-
 } // namespace

@@ -20,14 +20,4 @@ QString dateText(const ArchiveEntry& entry);
 // columns 8 and 16 always empty.
 QStringList cells(const ArchiveEntry& entry, std::uint16_t entryNumber);
 
-// "ГВС", "ТЕПЛО", "МАГИСТРАЛЬ" for kinds 0-2; empty for any other value.
-QString circuitKindName(std::uint8_t kind);
-
-// "Контур 1" / "Контур 2", the start titles of the column-group band.
-QString baseCircuitTitle(int circuit);
-
-// The title a first-half entry gives circuit 1 or 2, or an empty string when
-// it leaves the title alone (no value of that circuit present, or an unknown kind).
-QString extendedCircuitTitle(const ArchiveEntry& entry, int circuit, std::uint8_t kind);
-
 } // namespace EntryRow
