@@ -6,7 +6,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/file.h>
-#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -89,7 +88,10 @@ bool SerialPort::open(const QString& path)
         return false;
     }
     m_openError = 0;
-    ioctl(fd, TIOCEXCL);
+    // No TIOCEXCL: the kernel keeps that flag for as long as anyone has the tty
+    // open, so a holder killed outright would leave a device that no user but
+    // root can open again, and whose blame falls on whoever keeps it open. The
+    // flock goes with its holder, however it ends.
     m_fd = fd;
     return true;
 }
@@ -98,8 +100,6 @@ void SerialPort::close()
 {
     if (m_fd < 0)
         return;
-    // The exclusive flag outlives the descriptor when someone else keeps the tty open.
-    ioctl(m_fd, TIOCNXCL);
     ::close(m_fd);
     m_fd = -1;
 }

@@ -13,7 +13,8 @@
 // microsecond), and the link blocks its thread by design, which QSerialPort's
 // event-driven waitFor* calls add latency to rather than remove. Exclusivity is
 // an flock() on the open file description, which holds for root and for a
-// second open inside the same process, plus TIOCEXCL against other programs.
+// second open inside the same process and ends with its holder, however that
+// ends.
 class SerialPort
 {
 public:

@@ -217,6 +217,12 @@ const BookCase BookCases[] = {
      {"111 (a)", "222 (b)", "333 (c)"}, 2, {"111", "222", "333"}, "2", {}},
 };
 
+// A case shows as its name, not as a dump of its bytes.
+void PrintTo(const BookCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 class PhoneBookCases : public ModemFormTest, public ::testing::WithParamInterface<BookCase>
 {
 };
