@@ -267,7 +267,7 @@ void TMainForm::layoutClient()
 
 bool TMainForm::fileModeRequested() const
 {
-    return ShiftKey::isDown();
+    return !m_givenDump.isEmpty() || ShiftKey::isDown();
 }
 
 void TMainForm::followNewestRow(int row)
@@ -294,6 +294,8 @@ int TMainForm::busAddress() const
 
 QString TMainForm::chooseDumpFile(const QString& initialFolder)
 {
+    if (!m_givenDump.isEmpty())
+        return m_givenDump;
     return DumpFileDialog::choose(this, initialFolder);
 }
 
@@ -373,6 +375,15 @@ void TMainForm::showMessage(const QString& text)
 void TMainForm::FB_ReadClick()
 {
     runLongOperation([this] { StatisticsRead(*this).run(); });
+}
+
+void TMainForm::openDumpFile(const QString& path)
+{
+    if (m_busy || path.isEmpty())
+        return;
+    m_givenDump = path;
+    runLongOperation([this] { StatisticsRead(*this).run(); });
+    m_givenDump.clear();
 }
 
 void TMainForm::MenuQuickReadClick()

@@ -15,7 +15,11 @@ int main(int argc, char** argv)
     }
     QApplication app(argc, argv);
     QtTranslations::install(app);
-    AppWindows windows(ProgramDirectory::of(QCoreApplication::applicationDirPath()));
+    const QString programDir = ProgramDirectory::of(QCoreApplication::applicationDirPath());
+    // A failure shows where a file cannot be written, with the path.
+    ProgramDirectory::create(programDir);
+    AppWindows windows(programDir);
     windows.MainForm->show();
+    windows.openFromCommandLine(QCoreApplication::arguments());
     return app.exec();
 }

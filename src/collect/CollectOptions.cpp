@@ -26,7 +26,9 @@ constexpr OptionEntry Options[] = {
                    u"читается весь архив."},
     {"csv", nullptr, u"записать таблицу в CSV: UTF-8, поля через \";\", дата ещё и в виде\n"
                      u"ГГГГ-ММ-ДД чч:мм."},
-    {"bom", nullptr, u"CSV с меткой порядка байтов (BOM), как любит Excel в Windows."},
+    {"bom", nullptr, u"CSV с меткой порядка байтов (BOM), как любит Excel в Windows; так и\n"
+                     u"без этого ключа."},
+    {"no-bom", nullptr, u"CSV без метки порядка байтов."},
     {"slk", nullptr, u"записать таблицу в SYLK, как \"Экспорт данных в MS Excel\"."},
     {"repeat", "N", u"число попыток обмена на блок, 1..10 (иначе DirectRepeat из\n"
                     u"Settings.ini, по умолчанию 3)."},
@@ -68,7 +70,9 @@ const QString About = QStringLiteral(
 
 const QString Notes = QStringLiteral(
     "Settings.ini берётся из папки программы, как у zulan-stat (рядом с программой, у\n"
-    "установленной копии — ~/.local/share/zulan-stat/); zulan-collect в него не пишет.\n"
+    "установленной копии — папка ЗУЛАН в папке документов, например ~/Documents/ЗУЛАН/);\n"
+    "zulan-collect в него не пишет. Уже существующие файлы он не заменяет: имени, которое\n"
+    "занято, добавляется -2, -3, …\n"
     "\n"
     "Ход чтения выводится в stderr: на терминале одной строкой с процентами, которая\n"
     "обновляется на месте, иначе отдельными строками. Пути записанных файлов выводятся\n"
@@ -239,12 +243,20 @@ bool takeOutput(const QCommandLineParser& parser, CollectOptions& options, QStri
         return false;
     }
     options.csv = parser.isSet(option("csv"));
-    options.csvByteOrderMark = parser.isSet(option("bom"));
     options.slk = parser.isSet(option("slk"));
-    if (options.csvByteOrderMark && !options.csv) {
-        error = QStringLiteral("--bom относится к CSV: укажите и --csv.");
+    const bool withMark = parser.isSet(option("bom"));
+    const bool withoutMark = parser.isSet(option("no-bom"));
+    if ((withMark || withoutMark) && !options.csv) {
+        error = QStringLiteral("--%1 относится к CSV: укажите и --csv.").arg(withMark ? "bom" : "no-bom");
         return false;
     }
+    if (withMark && withoutMark) {
+        error = QStringLiteral("--bom и --no-bom вместе: выберите одно.");
+        return false;
+    }
+    // On unless turned off, as in the window's export: a spreadsheet on
+    // Windows needs the mark to read UTF-8.
+    options.csvByteOrderMark = !withoutMark;
     return true;
 }
 

@@ -14,7 +14,7 @@ struct CollectOptions
     ReadInterval interval; // the whole archive unless --from or --to
     QString outDir;
     bool csv = false;
-    bool csvByteOrderMark = false;
+    bool csvByteOrderMark = true;
     bool slk = false;
     // Override the direct-cable keys of Settings.ini when given.
     std::optional<int> repeat;

@@ -23,7 +23,10 @@ TEST(CollectOptions, WhatARunIsAskedToDo)
     EXPECT_EQ(whole.options.outDir, "/tmp/x");
     EXPECT_TRUE(whole.options.interval.wholeArchive);
     EXPECT_TRUE(whole.options.csv);
-    EXPECT_FALSE(whole.options.csvByteOrderMark);
+    EXPECT_TRUE(whole.options.csvByteOrderMark); // on by default, as in the window
+    const CollectCommandLine bare = parse(Required + QStringList{"--csv", "--no-bom"});
+    ASSERT_EQ(bare.outcome, Outcome::Run) << bare.error.toStdString();
+    EXPECT_FALSE(bare.options.csvByteOrderMark);
     EXPECT_TRUE(whole.options.slk);
     EXPECT_FALSE(whole.options.repeat);
     EXPECT_FALSE(whole.options.byteTimeoutMs);
@@ -98,6 +101,8 @@ TEST(CollectOptions, WrongCommandLinesAreRefusedWithAReason)
         {Required + QStringList{"--from", "2008-02-30"}, "2008-02-30"},
         {Required + QStringList{"--from", "2008-04-02", "--to", "2008-04-01"}, "--to"},
         {Required + QStringList{"--bom"}, "--csv"},
+        {Required + QStringList{"--no-bom"}, "--csv"},
+        {Required + QStringList{"--csv", "--bom", "--no-bom"}, "--no-bom"},
         {Required + QStringList{"--repeat", "0"}, "--repeat"},
         {Required + QStringList{"--repeat", "11"}, "--repeat"},
         {Required + QStringList{"--byte-timeout", "19"}, "--byte-timeout"},
@@ -126,7 +131,7 @@ TEST(CollectOptions, HelpSaysWhatThereIs)
     EXPECT_EQ(parse({"--help"}).outcome, Outcome::Help);
     EXPECT_EQ(parse({"-h"}).outcome, Outcome::Help);
     const QString help = CollectCommandLine::helpText();
-    for (const char* option : {"--port", "--bus", "--out", "--from", "--to", "--csv", "--bom", "--slk", "--repeat",
+    for (const char* option : {"--port", "--bus", "--out", "--from", "--to", "--csv", "--bom", "--no-bom", "--slk", "--repeat",
                                "--byte-timeout", "--modem", "--phone", "--tone", "--pulse", "--dial-timeout",
                                "--quick", "--list-ports", "--help", "Settings.ini", "Ctrl+C"})
         EXPECT_TRUE(help.contains(QString::fromUtf8(option))) << option;

@@ -21,6 +21,7 @@
 
 #include <QDateEdit>
 #include <QDir>
+#include <QMap>
 #include <QFile>
 #include <QLabel>
 #include <QProcess>
@@ -201,11 +202,79 @@ TEST_F(CollectorTest, ReadsGiveTheWindowsDumpAndTables)
         ASSERT_GT(table.tableRowCount(), 2);
         EXPECT_EQ(dir.readFile("out/" + base + ".csv"),
                   CsvWriter::render(table, form->L_Title1->text(), form->L_Title2->text(),
-                                    CsvWriter::ByteOrderMark::Without));
+                                    CsvWriter::ByteOrderMark::With));
         const SylkInput input{form->L_Title1->text(), form->L_Title2->text(), table.columnCountTotal(),
                               table.tableRowCount(), [&table](int column, int row) { return table.cell(column, row); }};
         EXPECT_EQ(dir.readFile("out/" + base + ".slk"), SylkWriter::render(input, SylkWriter::localeCharset()));
         windows.reset();
+    }
+}
+
+// A second run in the same minute, or one that meets files of that name, takes
+// the next free -2, -3, ... for all of its files together and leaves every
+// earlier file as it was.
+TEST_F(CollectorTest, ARunNeverReplacesEarlierOutput)
+{
+    startController();
+    const QStringList arguments{"--port", "COM1", "--bus", "0", "--out", dir.filePath("out"), "--csv", "--slk"};
+    const Outcome first = collect(arguments);
+    ASSERT_EQ(first.exitCode, CollectExitCode::Success) << first.err.toStdString();
+    const QStringList firstFiles = first.out.split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(firstFiles.size(), 3);
+    const QString firstDump = QFileInfo(firstFiles.first()).fileName();
+    const QString label = firstDump.left(firstDump.indexOf(QRegularExpression("-\\d{4}-\\d{2}-\\d{2}@")));
+
+    // Whichever minute the next run ends in, its plain name and its -2 are taken.
+    const QDateTime now = QDateTime::currentDateTime();
+    for (int minute = 0; minute < 3; ++minute) {
+        QString name = DumpFile::fileName(label, now.addSecs(60 * minute));
+        name.chop(4);
+        if (!QFileInfo::exists(dir.filePath("out/" + name + ".zls")))
+            dir.writeFile("out/" + name + ".slk", "not mine");
+        dir.writeFile("out/" + name + "-2.zls", "not mine");
+    }
+    QMap<QString, QByteArray> before;
+    for (const QString& file : outFiles())
+        before[file] = dir.readFile("out/" + file);
+
+    const Outcome second = collect(arguments);
+    ASSERT_EQ(second.exitCode, CollectExitCode::Success) << second.err.toStdString();
+    const QStringList secondFiles = second.out.split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(secondFiles.size(), 3);
+    const QString stem = QFileInfo(secondFiles.first()).completeBaseName();
+    EXPECT_TRUE(stem.endsWith("-3")) << stem.toStdString();
+    for (const QString& path : secondFiles)
+        EXPECT_EQ(QFileInfo(path).completeBaseName(), stem) << path.toStdString();
+    for (auto it = before.cbegin(); it != before.cend(); ++it)
+        EXPECT_EQ(dir.readFile("out/" + it.key()), it.value()) << it.key().toStdString();
+    EXPECT_EQ(outFiles().size(), before.size() + 3);
+}
+
+// An installed copy's query writes nothing, so it leaves no folder either: not
+// in the documents folder, and not at the root when HOME is unset.
+TEST_F(CollectorTest, AQueryOfAnInstalledCopyCreatesNoFolder)
+{
+    dir.writeFile("prefix/share/applications/zulan-stat.desktop", "[Desktop Entry]\n");
+    QDir().mkpath(dir.filePath("prefix/bin"));
+    QDir().mkpath(dir.filePath("home"));
+    const QString installed = dir.filePath("prefix/bin/zulan-collect");
+    ASSERT_TRUE(QFile::copy(program, installed));
+    QFile::setPermissions(installed, QFile::permissions(installed) | QFileDevice::ExeOwner);
+    for (const bool withHome : {true, false}) {
+        SCOPED_TRACE(withHome ? "HOME set" : "HOME unset");
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_DOCUMENTS_DIR"})
+            environment.remove(name);
+        if (withHome)
+            environment.insert("HOME", dir.filePath("home"));
+        QProcess process;
+        process.setProcessEnvironment(environment);
+        process.start(installed, {"--list-ports"});
+        ASSERT_TRUE(process.waitForFinished(RunTimeoutMs));
+        EXPECT_EQ(process.exitCode(), CollectExitCode::Success) << process.readAllStandardError().toStdString();
+        EXPECT_EQ(QDir(dir.filePath("home")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList());
+        EXPECT_FALSE(QFileInfo::exists("/Documents"));
     }
 }
 
