@@ -2,6 +2,7 @@
 
 #include "CollectExitCode.h"
 #include "LinkTimeouts.h"
+#include "PhoneBook.h"
 
 #include <QCommandLineParser>
 #include <QRegularExpression>
@@ -18,7 +19,8 @@ struct OptionEntry
 
 constexpr OptionEntry Options[] = {
     {"port", "COMn", u"порт: COM1..COM255 или просто номер. COM n — ссылка ports/COMn в папке\n"
-                     u"программы, если она есть, иначе /dev/ttyS<n-1>."},
+                     u"программы, если она есть, иначе /dev/ttyS<n-1>. Или путь к\n"
+                     u"устройству: /dev/ttyUSB0, /dev/serial/by-id/..."},
     {"bus", "АДРЕС", u"сетевой адрес контроллера, 0..127."},
     {"out", "ПАПКА", u"куда записать дамп и таблицы; создаётся, если её нет."},
     {"from", "ДАТА", u"читать только записи начиная с этого дня (ГГГГ-ММ-ДД или ДД.ММ.ГГГГ)."},
@@ -37,8 +39,8 @@ constexpr OptionEntry Options[] = {
     {"modem", nullptr, u"сначала дозвониться через модем на порту (ATZ, InitString из\n"
                        u"Settings.ini, набор номера) и читать после CONNECT; после чтения\n"
                        u"порт закрывается, и модем кладёт трубку."},
-    {"phone", "НОМЕР", u"номер для --modem: цифры и знаки набора * # , + - ( ) W P T ! @ ;\n"
-                       u"без пробелов."},
+    {"phone", "НОМЕР", u"номер для --modem: цифры, пробелы внутри и знаки набора\n"
+                       u"* # , + - ( ) W P T ! @ ; (\"8 495 1234567\"), как в телефонной книге."},
     {"tone", nullptr, u"тоновый набор (иначе как PulseDial в Settings.ini, по умолчанию\n"
                       u"импульсный)."},
     {"pulse", nullptr, u"импульсный набор."},
@@ -159,6 +161,12 @@ bool takePort(const QCommandLineParser& parser, CollectOptions& options, QString
         return false;
     }
     const QString text = parser.value(option("port"));
+    // A path names the device itself: /dev/ttyUSB0, /dev/serial/by-id/...
+    if (text.startsWith(QLatin1Char('/'))) {
+        options.portDevice = text;
+        options.portNumber = CollectCommandLine::MinPort;
+        return true;
+    }
     static const QRegularExpression portPattern(QStringLiteral("^(?:COM)?(\\d{1,3})$"),
                                                 QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch match = portPattern.match(text.trimmed());
@@ -166,7 +174,7 @@ bool takePort(const QCommandLineParser& parser, CollectOptions& options, QString
         ? boundedNumber(match.captured(1), CollectCommandLine::MinPort, CollectCommandLine::MaxPort)
         : std::nullopt;
     if (!number) {
-        error = QStringLiteral("--port: \"%1\" — нужен порт от COM%2 до COM%3.")
+        error = QStringLiteral("--port: \"%1\" — нужен порт от COM%2 до COM%3 или путь к устройству.")
                     .arg(text)
                     .arg(CollectCommandLine::MinPort)
                     .arg(CollectCommandLine::MaxPort);
@@ -302,11 +310,16 @@ bool takeModem(const QCommandLineParser& parser, CollectOptions& options, QStrin
         return false;
     }
     options.phone = parser.value(option("phone"));
+    // What the phone book takes (blanks inside, as in "8 495 1234567"), as
+    // long as it is a dial string: so no CR and no second AT command.
+    QString compact = options.phone;
+    compact.remove(QLatin1Char(' '));
     static const QRegularExpression dialable(QStringLiteral("^[0-9*#,+()WwPpTt!@;-]{1,60}$"));
-    if (!dialable.match(options.phone).hasMatch()) {
-        error = QStringLiteral("--phone: \"%1\" — номер из цифр и знаков набора * # , + - ( ) W P T ! @ ;, "
-                               "без пробелов.")
-                    .arg(options.phone);
+    const QString refusal = PhoneBook::refusal(options.phone, QString());
+    if (!refusal.isEmpty() || !dialable.match(compact).hasMatch()) {
+        error = QStringLiteral("--phone: \"%1\" — номер из цифр, пробелов и знаков набора * # , + - ( ) W P T ! @ ;. %2")
+                    .arg(options.phone, refusal)
+                    .trimmed();
         return false;
     }
     if (tone && pulse) {

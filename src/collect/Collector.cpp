@@ -140,7 +140,8 @@ int Collector::outcomeOfRead(const ConsoleReadHost& host)
         return CollectExitCode::Interrupted;
     }
     if (!host.readStarted()) {
-        report(QStringLiteral("Порт: COM%1").arg(m_options.portNumber));
+        report(m_options.portDevice.isEmpty() ? QStringLiteral("Порт: COM%1").arg(m_options.portNumber)
+                                              : QStringLiteral("Порт: %1").arg(m_options.portDevice));
         return CollectExitCode::PortError;
     }
     if (host.readResult() != LinkOk) {

@@ -1,5 +1,7 @@
 #include "PortOpenFailure.h"
 
+#include "UucpLock.h"
+
 #include <QFile>
 #include <QStringList>
 #include <cerrno>
@@ -122,7 +124,9 @@ qint64 PortOpenFailure::holderOf(const QString& path)
     // Only a lock names its holder: a process that merely has the device open
     // (the other end of a pseudo-terminal, a monitor) holds nothing, and the
     // kernel's exclusive flag, when some other program set it, says nothing of who.
-    return flockHolder(device);
+    if (const qint64 pid = flockHolder(device))
+        return pid;
+    return UucpLock().holderOf(path);
 }
 
 PortOpenFailure PortOpenFailure::classify(const QString& path, int error, const QString& linkPath)

@@ -78,10 +78,13 @@ bool SerialPort::open(const QString& path)
         return false;
     }
     int refusal = 0;
-    if (!(isatty(fd) || isSocket(fd)))
+    const bool socket = isSocket(fd);
+    if (!(isatty(fd) || socket))
         refusal = ENOTTY;
     else if (flock(fd, LOCK_EX | LOCK_NB) != 0)
         refusal = errno;
+    else if (!socket && m_lock.take(path) == UucpLock::Outcome::Held)
+        refusal = EWOULDBLOCK;
     if (refusal != 0) {
         m_openError = refusal;
         ::close(fd);
@@ -102,6 +105,7 @@ void SerialPort::close()
         return;
     ::close(m_fd);
     m_fd = -1;
+    m_lock.release();
 }
 
 bool SerialPort::isOpen() const

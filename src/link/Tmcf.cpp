@@ -66,6 +66,8 @@ Tmcf::~Tmcf() = default;
 
 QString Tmcf::portPath(std::uint8_t portNumber) const
 {
+    if (!m_devicePath.isEmpty())
+        return m_devicePath;
     const QString link = PortMap::linkPath(m_programDir, portNumber);
     const QFileInfo info(link);
     if (info.isSymLink() || info.exists())

@@ -66,6 +66,14 @@ TEST(CollectOptions, WhatARunIsAskedToDo)
     ASSERT_EQ(dialed.outcome, Outcome::Run) << dialed.error.toStdString();
     EXPECT_TRUE(dialed.options.modem);
     EXPECT_EQ(dialed.options.phone, "8(495)123-45-67,,W*2#");
+    // Blanks are fine, as in the phone book.
+    const CollectCommandLine spaced = parse(Required + QStringList{"--modem", "--phone", "8 495 1234567"});
+    ASSERT_EQ(spaced.outcome, Outcome::Run) << spaced.error.toStdString();
+    EXPECT_EQ(spaced.options.phone, "8 495 1234567");
+    // A device given by its path.
+    const CollectCommandLine device = parse({"--port", "/dev/serial/by-id/usb-FTDI-if00-port0", "--bus", "1", "--out", "o"});
+    ASSERT_EQ(device.outcome, Outcome::Run) << device.error.toStdString();
+    EXPECT_EQ(device.options.portDevice, "/dev/serial/by-id/usb-FTDI-if00-port0");
     EXPECT_FALSE(dialed.options.pulseDialing);
     EXPECT_EQ(dialed.options.dialTimeoutSeconds, CollectCommandLine::DefaultDialTimeoutSeconds);
     for (const char* mode : {"--tone", "--pulse"}) {
@@ -109,7 +117,10 @@ TEST(CollectOptions, WrongCommandLinesAreRefusedWithAReason)
         {Required + QStringList{"--modem"}, "--phone"},
         {Required + QStringList{"--phone", "123"}, "--modem"},
         {Required + QStringList{"--tone"}, "--modem"},
-        {Required + QStringList{"--modem", "--phone", "12 34"}, "12 34"},
+        {Required + QStringList{"--modem", "--phone", " 1234"}, "пробелом"},
+        {Required + QStringList{"--modem", "--phone", "123;ATH"}, "123;ATH"},
+        {Required + QStringList{"--modem", "--phone", "123 ATH"}, "123 ATH"},
+        {Required + QStringList{"--modem", "--phone", "123\nATH"}, "перевод строки"},
         {Required + QStringList{"--modem", "--phone", "123\rATH"}, "--phone"},
         {Required + QStringList{"--modem", "--phone", ""}, "--phone"},
         {Required + QStringList{"--modem", "--phone", "1", "--tone", "--pulse"}, "--tone"},

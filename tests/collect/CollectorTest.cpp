@@ -380,12 +380,16 @@ TEST_F(CollectorTest, ThroughAModemTheReadGivesWhatTheCableGives)
     ModemSettings modem;
     modem.enabled = true;
     controller->setModem(modem);
-    const Outcome dialed = collect({"--port", "COM1", "--bus", "0", "--out", dir.filePath("modem"), "--modem",
-                                    "--phone", "5551234", "--tone"});
+    // The device by its path, no ports/COMn link needed; blanks in the number as the phone book has them.
+    const Outcome dialed = collect({"--port", controller->slavePath(), "--bus", "0", "--out", dir.filePath("modem"),
+                                    "--modem", "--phone", "555 1234", "--tone"});
     ASSERT_EQ(dialed.exitCode, CollectExitCode::Success) << dialed.err.toStdString();
+    // Not a terminal: the wait is said once, with its bound.
+    EXPECT_EQ(dialed.err.count("Набор номера 555 1234: ждём ответа модема, не дольше 120 с\n"), 1)
+        << dialed.err.toStdString();
     EXPECT_TRUE(dialed.err.contains("Соединение установлено.\nCONNECT 9600\n")) << dialed.err.toStdString();
     EXPECT_TRUE(dialed.err.contains("Чтение статистики успешно завершено."));
-    EXPECT_TRUE(controller->receivedBytes().contains("ATZ\rATDT5551234\r"));
+    EXPECT_TRUE(controller->receivedBytes().contains("ATZ\rATDT555 1234\r"));
     // Closing the port after the read is the hang-up.
     EXPECT_TRUE(waitFor([&] { return !controller->modemConnected(); }));
 

@@ -3,6 +3,7 @@
 #include "Pty.h"
 #include "TempDir.h"
 #include "Tmcf.h"
+#include "UucpLock.h"
 #include "WaitFor.h"
 
 #include <QDir>
@@ -102,6 +103,54 @@ TEST_F(PortOpenFailureTest, PortLockedByAnotherProgramNamesItsProcess)
     ASSERT_TRUE(holder.waitForFinished());
     link.OpenPort(1, 9600);
     EXPECT_EQ(link.LastError(), LinkOk);
+}
+
+// The lock files of other serial programs (minicom, picocom, cu): one naming
+// a living process makes the port busy, with that process named; one whose
+// process is gone is taken over; the link takes its own while it holds the port.
+TEST_F(PortOpenFailureTest, UucpLockFilesAreHonouredTakenAndTakenOverWhenStale)
+{
+    if (::access(UucpLock::DefaultFolder, W_OK) != 0)
+        GTEST_SKIP() << "the lock folder " << UucpLock::DefaultFolder << " is not writable here";
+    Pty pty;
+    ASSERT_TRUE(pty.isValid());
+    linkPort(1, pty.slavePath());
+    const QString lockPath = QString::fromLatin1(UucpLock::DefaultFolder) + "/" + UucpLock::fileName(pty.slavePath());
+    struct Cleanup {
+        QString path;
+        ~Cleanup() { QFile::remove(path); }
+    } const cleanup{lockPath};
+    auto writeLock = [&](qint64 pid) {
+        QFile file(lockPath);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(UucpLock::content(pid));
+    };
+    auto readLock = [&] {
+        QFile file(lockPath);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("absent");
+    };
+
+    QProcess terminal; // stands for a terminal program that holds the port
+    terminal.start("sleep", {"600"});
+    ASSERT_TRUE(terminal.waitForStarted());
+    writeLock(terminal.processId());
+    EXPECT_EQ(openFails(1).kind, Kind::Busy);
+    EXPECT_TRUE(link.openFailure().detail.startsWith(
+        QStringLiteral("порт занят другой программой (процесс %1, sleep)").arg(terminal.processId())))
+        << link.openFailure().detail.toStdString();
+    EXPECT_EQ(readLock(), UucpLock::content(terminal.processId()));
+    terminal.kill();
+    terminal.waitForFinished();
+
+    // Its process is gone now: the lock is stale and taken over.
+    link.OpenPort(1, 9600);
+    ASSERT_EQ(link.LastError(), LinkOk) << link.openFailure().text().toStdString();
+    EXPECT_EQ(readLock(), UucpLock::content(getpid()));
+    EXPECT_EQ(readLock().size(), UucpLock::PidColumns + 1);
+    EXPECT_EQ(readLock(), QByteArray::number(getpid()).rightJustified(10, ' ') + "\n");
+    link.ClosePort();
+    EXPECT_EQ(readLock(), "absent");
+    EXPECT_EQ(UucpLock::fileName("/dev/ttyUSB0"), "LCK..ttyUSB0");
 }
 
 // A holder killed outright leaves the port free for the next opener, whoever
