@@ -217,6 +217,20 @@ const BookCase BookCases[] = {
      {"111 (a)", "222 (b)", "333 (c)"}, 2, {"111", "222", "333"}, "2", {}},
 };
 
+// The window opens with the focus on "Звонить", the first in its tab order,
+// and Enter there dials (with an empty book: the message that a number is needed).
+TEST_F(ModemFormTest, OpensOnDialAndEnterDials)
+{
+    MessageCapture answers(true);
+    openWindows();
+    modemForm->show();
+    modemForm->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(modemForm));
+    EXPECT_EQ(QApplication::focusWidget(), modemForm->FB_Dial);
+    QTest::keyClick(modemForm->FB_Dial, Qt::Key_Return);
+    EXPECT_EQ(answers.texts(), QStringList{"Требуется добавить хотя бы один номер.     \r"});
+}
+
 // A case shows as its name, not as a dump of its bytes.
 void PrintTo(const BookCase& c, std::ostream* out)
 {
