@@ -22,6 +22,7 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QMap>
+#include <QSet>
 #include <QFile>
 #include <QLabel>
 #include <QProcess>
@@ -498,6 +499,23 @@ TEST_F(CollectorTest, ListPortsShowsTheLinksOfTheProgramFolder)
     EXPECT_EQ(line("COM1"), "COM1 " + controller->slavePath() + " назначен") << run.out.toStdString();
     EXPECT_TRUE(line("COM16").startsWith("COM16 /dev/ttyS15 ")) << run.out.toStdString();
     EXPECT_TRUE(line("COM17").isEmpty());
+    EXPECT_TRUE(run.out.contains("по умолчанию — ссылки нет")) << run.out.toStdString();
+
+    // A long by-id name keeps the states in one column.
+    const QString longName = dir.filePath("usb-FTDI_FT232R_USB_UART_A10KZQ9X_with_a_rather_long_name-if00-port0");
+    ASSERT_TRUE(QFile::link(controller->slavePath(), longName));
+    QFile::remove(dir.filePath("ports/COM2"));
+    ASSERT_TRUE(QFile::link(longName, dir.filePath("ports/COM2")));
+    const Outcome wide = collect({"--list-ports"});
+    QSet<qsizetype> stateColumns;
+    for (const QString& l : wide.out.split('\n')) {
+        if (!l.startsWith("  COM"))
+            continue;
+        const QRegularExpressionMatch state = QRegularExpression(" (назначен|по умолчанию|отсутствует)$").match(l);
+        ASSERT_TRUE(state.hasMatch()) << l.toStdString();
+        stateColumns << state.capturedStart(1);
+    }
+    EXPECT_EQ(stateColumns.size(), 1) << wide.out.toStdString();
 }
 
 TEST_F(CollectorTest, LinksNoWidgets)
