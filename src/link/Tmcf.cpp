@@ -102,6 +102,8 @@ void Tmcf::OpenPort(std::uint8_t portNumber, std::uint32_t baudRate)
         ResultCode = LinkCannotOpen;
         PortOpen = false;
         noteOpenFailure(portNumber);
+        if (m_log)
+            m_log->append(LinkEvent::Kind::PortNotOpened, m_openFailure.text().toUtf8(), portNumber);
         return;
     }
     m_openFailure = {};

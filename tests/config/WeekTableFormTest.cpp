@@ -1,3 +1,4 @@
+#include "AccessibleName.h"
 #include "ModalDriver.h"
 #include "TWeekTableForm.h"
 #include "WeekCellDelegate.h"
@@ -459,7 +460,7 @@ TEST_F(WeekTableFormTest, LayoutCaptionsAndAccessibleNames)
     };
     for (const Control& c : controls) {
         SCOPED_TRACE(c.widget->objectName().toStdString());
-        EXPECT_EQ(c.widget->accessibleName(), c.name);
+        EXPECT_EQ(accessibleNameOf(c.widget), c.name);
         EXPECT_EQ(c.widget->accessibleDescription(), c.widget->objectName());
         if (auto* button = qobject_cast<QPushButton*>(c.widget)) {
             EXPECT_EQ(button->text(), c.name);

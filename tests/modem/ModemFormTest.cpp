@@ -1,3 +1,4 @@
+#include "AccessibleName.h"
 #include "ModemWindowsFixture.h"
 #include "SettingsStore.h"
 #include "TAddNumForm.h"
@@ -94,7 +95,7 @@ TEST_F(ModemFormTest, WindowsHaveTheirControlsCaptionsTabOrderAndNames)
         const auto [control, name] = modemControls[i];
         SCOPED_TRACE(modemNames[i]);
         EXPECT_EQ(control->objectName(), modemNames[i]);
-        EXPECT_EQ(control->accessibleName(), QString::fromUtf8(name));
+        EXPECT_EQ(accessibleNameOf(control), QString::fromUtf8(name));
         EXPECT_EQ(control->accessibleDescription(), modemNames[i]);
     }
     EXPECT_TRUE(m->FB_AddNum->font().bold());
@@ -121,7 +122,7 @@ TEST_F(ModemFormTest, WindowsHaveTheirControlsCaptionsTabOrderAndNames)
         const auto [control, name] = addControls[i];
         SCOPED_TRACE(addNames[i]);
         EXPECT_EQ(control->objectName(), addNames[i]);
-        EXPECT_EQ(control->accessibleName(), QString::fromUtf8(name));
+        EXPECT_EQ(accessibleNameOf(control), QString::fromUtf8(name));
         EXPECT_EQ(control->accessibleDescription(), addNames[i]);
     }
     EXPECT_EQ(tabOrder(a->E_Num, {"E_Num", "E_Description", "FB_Add", "FlatButton1"}),
