@@ -29,15 +29,18 @@ qint64 pidIn(const QString& path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return 0;
-    const QByteArray bytes = file.read(64);
-    if (bytes.size() == BinaryPidSize) {
-        int pid = 0;
-        std::memcpy(&pid, bytes.constData(), sizeof pid);
+    constexpr qint64 MostBytes = 64;
+    const QByteArray bytes = file.read(MostBytes);
+    bool isText = false;
+    const qint64 pid = bytes.trimmed().toLongLong(&isText);
+    if (isText)
         return pid;
+    if (bytes.size() == BinaryPidSize) {
+        int binary = 0;
+        std::memcpy(&binary, bytes.constData(), sizeof binary);
+        return binary;
     }
-    bool ok = false;
-    const qint64 pid = bytes.trimmed().toLongLong(&ok);
-    return ok ? pid : 0;
+    return 0;
 }
 
 // Written whole under a name of this process's own, then linked to the lock's
