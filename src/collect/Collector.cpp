@@ -10,6 +10,7 @@
 #include "InterruptRequest.h"
 #include "MemoryImage.h"
 #include "ModemDial.h"
+#include "OutputFolder.h"
 #include "StagingFolder.h"
 #include "StatisticsRead.h"
 #include "SylkWriter.h"
@@ -49,11 +50,17 @@ void Collector::report(const QString& text)
 
 int Collector::run()
 {
-    const QString outDir = QDir(m_options.outDir).absolutePath();
-    if (!QDir().mkpath(outDir)) {
-        report(QStringLiteral("Папку \"%1\" не удалось создать.").arg(QDir::toNativeSeparators(outDir)));
+    // Outlives the staging folder inside it, so that it is empty when the run ends with nothing.
+    const OutputFolder out(m_options.outDir);
+    if (!out.exists()) {
+        report(QStringLiteral("Папку \"%1\" не удалось создать.").arg(QDir::toNativeSeparators(out.path())));
         return CollectExitCode::OutputError;
     }
+    return collectInto(out.path());
+}
+
+int Collector::collectInto(const QString& outDir)
+{
     StagingFolder::removeAbandoned(outDir);
     // Inside the output folder, so that the finished dump only has to be renamed.
     const StagingFolder staging(outDir);

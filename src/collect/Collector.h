@@ -28,6 +28,8 @@ private:
     // How far the -2, -3, ... of a name taken by an earlier run may go.
     static constexpr int MaxNameNumber = 999;
 
+    // The run itself, into a folder that exists.
+    int collectInto(const QString& outDir);
     int dial(ConsoleReadHost& host);
     void reportQuickRead(const StatisticsRead& read);
     int outcomeOfRead(const ConsoleReadHost& host);

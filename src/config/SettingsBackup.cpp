@@ -1,6 +1,7 @@
 #include "SettingsBackup.h"
 
 #include "ArchiveRecords.h"
+#include "AtomicFile.h"
 #include "ConfigBlock.h"
 #include "DumpFile.h"
 #include "MemoryImage.h"
@@ -71,8 +72,9 @@ SettingsBackup::Result SettingsBackup::save(const QString& programDir, const Con
         return failed(firstChoice, qt_error_string(errno));
     const QByteArray bytes = dumpBytes(block);
     // Checked before the file gets its name: a full disk shows here, not as an empty backup.
-    if (file.write(bytes) != bytes.size() || !file.flush())
-        return failed(firstChoice, file.errorString());
+    QString reason;
+    if (!AtomicFile::writeAll(file, bytes, &reason))
+        return failed(firstChoice, reason);
     if (::fsync(file.handle()) != 0)
         return failed(firstChoice, qt_error_string(errno));
 

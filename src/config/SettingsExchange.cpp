@@ -1,6 +1,6 @@
 #include "SettingsExchange.h"
 
-#include "ConfigBlock.h"
+#include "ConfigDifference.h"
 #include "DumpFile.h"
 #include "LinkSetup.h"
 #include "LoadConfigBlockFromDump.h"
@@ -19,9 +19,34 @@ const QString SettingsExchange::ModelMismatch =
     QStringLiteral("Ошибка: Нессответствие числа контуров.\rПроверьте соответствие модификайии прибора.");
 const QString SettingsExchange::Reading = QStringLiteral("Чтение настроек");
 const QString SettingsExchange::Writing = QStringLiteral("Запись настроек");
+const QString SettingsExchange::Verifying = QStringLiteral("Проверка записи");
+// Defined before the texts that begin with it.
 const QString SettingsExchange::WriteError = QStringLiteral("Ошибка при записи данных");
 const QString SettingsExchange::BackupError =
     QStringLiteral("Настройки не записаны: не удалось сохранить резервную копию настроек прибора\r%1\r%2");
+const QString SettingsExchange::WriteCancelled =
+    WriteError + QStringLiteral("\rЗапись отменена до её начала: настройки прибора не изменены.");
+const QString SettingsExchange::WriteBroken =
+    QStringLiteral("Запись прервана %1: прибор хранит часть новых настроек и часть прежних.");
+const QString SettingsExchange::VerifyBroken =
+    QStringLiteral("Все блоки записаны, но проверка прервана %1: что хранит прибор, неизвестно.");
+const QString SettingsExchange::VerifyMismatch =
+    QStringLiteral("Проверка записи: прибор хранит не то, что записано, %1.");
+const QString SettingsExchange::RestoreOffer =
+    WriteError + QStringLiteral("\r%1\rПрежние настройки прибора сохранены в файле\r%2\r"
+                   "Записать их обратно в прибор сейчас?");
+const QString SettingsExchange::Restored =
+    QStringLiteral("Прежние настройки записаны в прибор и проверены.\rОни взяты из файла\r%1");
+const QString SettingsExchange::RestoreFailed =
+    WriteError + QStringLiteral("\rПрежние настройки не записаны. %1\rОни остаются в файле\r%2\r"
+                   "Чтобы записать их позже, загрузите этот файл (Shift + \"Прочитать настройки ЗУЛАН\") и нажмите "
+                   "\"Записать настройки ЗУЛАН\".");
+
+namespace {
+
+const QString FailedBlock = QStringLiteral("на блоке по адресу %1–%2 (код ошибки связи %3)");
+
+} // namespace
 
 SettingsExchange::SettingsExchange(SettingsExchangeHost& host, LinkSetup& setup)
     : m_host(host)
@@ -40,7 +65,7 @@ void SettingsExchange::read()
     m_host.setBusy(true);
     Tmcf& link = m_setup.link();
     std::uint8_t* block = m_host.block().data();
-    const int code = transfer(Reading, [&](const BusAddressSource& bus, const ConfigProgress& progress) {
+    const int code = transfer(Reading, true, [&](const BusAddressSource& bus, const ConfigProgress& progress) {
         return ReadConfigBlock(link, bus, block, progress);
     });
     // Blocks before a failing one have arrived, the rest are old: none of it counts.
@@ -80,20 +105,19 @@ void SettingsExchange::write()
         return;
 
     m_host.setBusy(true);
-    Tmcf& link = m_setup.link();
-    bool written = false;
-    if (keepBackup()) {
-        const std::uint8_t* block = m_host.block().data();
-        written = transfer(Writing, [&](const BusAddressSource& bus, const ConfigProgress& progress) {
-            return WriteConfigBlock(link, bus, block, progress);
-        }) == LinkOk;
+    if (const std::optional<Backup> backup = keepBackup()) {
+        const QString problem = writeVerified(m_host.block());
+        m_host.setStatusText(problem.isEmpty() ? QString() : WriteError);
+        if (!problem.isEmpty())
+            offerRestore(problem, *backup);
+    } else {
+        m_host.setStatusText(WriteError);
+        // Stopped before the first block went out: the controller is as it was.
+        if (m_host.stopRequested())
+            m_host.showMessage(WriteCancelled);
     }
-    m_host.setStatusText(written ? QString() : WriteError);
-    // A window closed meanwhile shows no status line; the controller may hold half a write.
-    if (!written && m_host.stopRequested())
-        m_host.showMessage(WriteError);
     m_host.setBusy(false);
-    link.ClosePort();
+    m_setup.link().ClosePort();
 }
 
 bool SettingsExchange::openLink()
@@ -109,38 +133,81 @@ bool SettingsExchange::openLink()
     return true;
 }
 
-int SettingsExchange::transfer(const QString& status, const Transfer& move)
+int SettingsExchange::transfer(const QString& status, bool stoppable, const Transfer& move)
 {
     m_host.setStatusText(status);
     m_host.processEvents();
+    const auto stop = [&] { return stoppable && m_host.stopRequested(); };
     const auto progress = [&](int percent) {
-        if (m_host.stopRequested())
+        if (stop())
             return false;
         m_host.setStatusText(status + QStringLiteral(": ") + QString::number(percent) + QLatin1Char('%'));
         m_host.processEvents();
-        return !m_host.stopRequested();
+        return !stop();
     };
-    // Asked anew for every block, as the statistics read does.
-    const auto busAddress = [this] { return static_cast<std::uint8_t>(m_setup.busAddress() & 0xFF); };
+    // Asked anew for every block, as the statistics read does; once per block,
+    // so it also counts the blocks begun.
+    m_blocksBegun = 0;
+    const auto busAddress = [this] {
+        ++m_blocksBegun;
+        return static_cast<std::uint8_t>(m_setup.busAddress() & 0xFF);
+    };
     return move(busAddress, progress);
 }
 
 // What the controller holds goes to a dump file first, so that loading that
 // file and writing it undoes this write.
-bool SettingsExchange::keepBackup()
+std::optional<SettingsExchange::Backup> SettingsExchange::keepBackup()
 {
-    ConfigBlock current;
+    Backup backup;
     Tmcf& link = m_setup.link();
-    const int code = transfer(Reading, [&](const BusAddressSource& bus, const ConfigProgress& progress) {
-        return ReadConfigBlock(link, bus, current.data(), progress);
+    const int code = transfer(Reading, true, [&](const BusAddressSource& bus, const ConfigProgress& progress) {
+        return ReadConfigBlock(link, bus, backup.block.data(), progress);
     });
     if (code != LinkOk)
-        return false;
-    const SettingsBackup::Result backup =
-        SettingsBackup::save(m_setup.programDir(), current, QDateTime::currentDateTime());
-    if (!backup.saved) {
-        m_host.showMessage(BackupError.arg(backup.path, backup.error));
-        return false;
+        return std::nullopt;
+    const SettingsBackup::Result saved =
+        SettingsBackup::save(m_setup.programDir(), backup.block, QDateTime::currentDateTime());
+    if (!saved.saved) {
+        m_host.showMessage(BackupError.arg(saved.path, saved.error));
+        return std::nullopt;
     }
-    return true;
+    backup.path = saved.path;
+    return backup;
+}
+
+QString SettingsExchange::writeVerified(const ConfigBlock& block)
+{
+    Tmcf& link = m_setup.link();
+    const int written = transfer(Writing, false, [&](const BusAddressSource& bus, const ConfigProgress& progress) {
+        return WriteConfigBlock(link, bus, block.data(), progress);
+    });
+    if (written != LinkOk)
+        return WriteBroken.arg(linkFailure(written));
+    ConfigBlock readBack;
+    const int read = transfer(Verifying, false, [&](const BusAddressSource& bus, const ConfigProgress& progress) {
+        return ReadConfigBlock(link, bus, readBack.data(), progress);
+    });
+    if (read != LinkOk)
+        return VerifyBroken.arg(linkFailure(read));
+    const ConfigDifference difference = ConfigDifference::between(block, readBack);
+    return difference.isEmpty() ? QString() : VerifyMismatch.arg(difference.describe());
+}
+
+QString SettingsExchange::linkFailure(int code) const
+{
+    const int address = (m_blocksBegun - 1) * ConfigArea::BlockSize;
+    return FailedBlock.arg(address).arg(address + ConfigArea::BlockSize - 1).arg(code);
+}
+
+// Asked over the window, which stays open until this ends even when its close was asked for.
+void SettingsExchange::offerRestore(const QString& problem, const Backup& backup)
+{
+    if (!m_host.ask(RestoreOffer.arg(problem, backup.path)))
+        return;
+    const QString restoreProblem = writeVerified(backup.block);
+    // The settings the user asked for are still not in the controller.
+    m_host.setStatusText(WriteError);
+    m_host.showMessage(restoreProblem.isEmpty() ? Restored.arg(backup.path)
+                                                : RestoreFailed.arg(restoreProblem, backup.path));
 }

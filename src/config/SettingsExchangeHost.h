@@ -32,8 +32,11 @@ public:
     virtual void setBusy(bool busy) = 0;
     virtual void setStatusText(const QString& text) = 0;
     virtual void processEvents() = 0;
-    // The window was closed: the transfer ends before its next block.
+    // The window was closed: a read ends before its next block; a write, once
+    // begun, goes on to its end.
     virtual bool stopRequested() const = 0;
 
     virtual void showMessage(const QString& text) = 0;
+    // A Yes/No question; true for "Да".
+    virtual bool ask(const QString& text) = 0;
 };

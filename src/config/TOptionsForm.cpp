@@ -680,3 +680,8 @@ void TOptionsForm::showMessage(const QString& text)
 {
     MessageBox::show(isVisible() ? static_cast<QWidget*>(this) : parentWidget(), text);
 }
+
+bool TOptionsForm::ask(const QString& text)
+{
+    return MessageBox::ask(isVisible() ? static_cast<QWidget*>(this) : parentWidget(), text);
+}

@@ -87,8 +87,9 @@ public slots:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    // Close box and Esc; during a transfer they stop it at the next block and
-    // the window closes once it has ended.
+    // Close box and Esc. During a transfer the window closes once it has
+    // ended; a read (the backup read before a write too) stops at its next
+    // block, a write once begun goes on to its end and its read-back.
     void reject() override;
 
 private:
@@ -120,6 +121,7 @@ private:
     void processEvents() override;
     bool stopRequested() const override { return m_stopRequested; }
     void showMessage(const QString& text) override;
+    bool ask(const QString& text) override;
 
     LinkSetup& m_linkSetup;
     QWidget* m_client = nullptr; // everything but the window frame; disabled during a transfer

@@ -160,21 +160,62 @@ std::optional<int> parseInteger(const QString& text)
 // A file an editor saved as UTF-8 starts with a byte order mark. What follows
 // it is read as UTF-8 where it is that, and as Windows-1251 otherwise; the next
 // write stores the file in Windows-1251 without the mark.
-QString decoded(const QByteArray& bytes)
+bool readsAsUtf8(QByteArrayView& text)
 {
-    QByteArrayView text(bytes);
-    if (text.startsWith(Utf8ByteOrderMark)) {
-        text = text.sliced(Utf8ByteOrderMark.size());
-        QStringDecoder utf8(QStringDecoder::Utf8);
-        const QString asUtf8 = utf8.decode(text);
-        if (!utf8.hasError())
-            return asUtf8;
-    }
-    QStringDecoder decoder(FileCodec);
-    return decoder.decode(text);
+    if (!text.startsWith(Utf8ByteOrderMark))
+        return false;
+    text = text.sliced(Utf8ByteOrderMark.size());
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString decoded = utf8.decode(text);
+    Q_UNUSED(decoded);
+    return !utf8.hasError();
 }
 
-// The whole file as decoded lines, with the line end it already uses.
+QString decodedLine(QByteArrayView line, bool utf8)
+{
+    if (utf8)
+        return QString::fromUtf8(line);
+    QStringDecoder decoder(FileCodec);
+    return decoder.decode(line);
+}
+
+// Any of the three line ends counts, also mixed, as a text editor reads them.
+// A break at the very end ends the last line and starts none.
+QList<QByteArrayView> splitLines(QByteArrayView text)
+{
+    QList<QByteArrayView> lines;
+    qsizetype start = 0;
+    qsizetype i = 0;
+    while (i < text.size()) {
+        const char c = text[i];
+        if (c != '\r' && c != '\n') {
+            ++i;
+            continue;
+        }
+        lines << text.sliced(start, i - start);
+        i += (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ? 2 : 1;
+        start = i;
+    }
+    if (start < text.size())
+        lines << text.sliced(start);
+    return lines;
+}
+
+QString lineEndOf(QByteArrayView text)
+{
+    if (text.contains(QByteArrayView("\r\n")))
+        return CrLf;
+    if (text.contains('\n'))
+        return QStringLiteral("\n");
+    if (text.contains('\r'))
+        return QStringLiteral("\r");
+    return CrLf;
+}
+
+// The whole file as decoded lines, with the line end it already uses. Each
+// line read from the file keeps its bytes: one that Windows-1251 cannot hold
+// (an editor's UTF-8 comment in Chinese, say) and that the store did not
+// change goes back to the file as it came, so that it never stops a write.
 class IniText
 {
 public:
@@ -187,34 +228,32 @@ public:
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
             return std::nullopt;
-        QString text = decoded(file.readAll());
+        const QByteArray bytes = file.readAll();
+        QByteArrayView text(bytes);
+        const bool utf8 = readsAsUtf8(text);
 
         IniText result;
-        if (text.contains(CrLf))
-            result.m_lineEnd = CrLf;
-        else if (text.contains(u'\n'))
-            result.m_lineEnd = QStringLiteral("\n");
-        else if (text.contains(u'\r'))
-            result.m_lineEnd = QStringLiteral("\r");
-        // Any of the three line ends counts, also mixed, as a text editor reads them.
-        text.replace(CrLf, QStringLiteral("\n"));
-        text.replace(u'\r', u'\n');
-        if (text.endsWith(u'\n'))
-            text.chop(1);
-        if (text.isEmpty())
-            return result;
-        result.m_lines = text.split(u'\n');
+        result.m_lineEnd = lineEndOf(text);
+        for (const QByteArrayView line : splitLines(text)) {
+            result.m_lines << decodedLine(line, utf8);
+            result.m_originals << line.toByteArray();
+        }
         return result;
     }
 
     bool save(const QString& path) const
     {
-        QStringEncoder encoder(FileCodec);
         QByteArray bytes;
-        for (const QString& line : m_lines)
-            bytes += encoder.encode(line + m_lineEnd);
-        if (encoder.hasError())
-            return false;
+        for (qsizetype i = 0; i < m_lines.size(); ++i) {
+            QStringEncoder encoder(FileCodec);
+            QByteArray line = encoder.encode(m_lines[i] + m_lineEnd);
+            if (encoder.hasError()) {
+                if (m_originals[i].isNull())
+                    return false;
+                line = m_originals[i] + m_lineEnd.toLatin1();
+            }
+            bytes += line;
+        }
         QSaveFile out(path);
         // In a folder that takes no new files the replacement cannot be made
         // beside the file; writing the file itself is still better than no write.
@@ -260,12 +299,14 @@ public:
         if (existing >= 0) {
             // The key keeps its place and the spelling it has in the file.
             m_lines[existing] = parseLine(m_lines[existing]).name + KeyValueSeparator + storedValue(value);
+            m_originals[existing] = QByteArray();
             return;
         }
         const QString entry = key + KeyValueSeparator + storedValue(value);
         const qsizetype start = sectionStart(section);
         if (start < 0) {
             m_lines << SectionOpen + section + SectionClose << entry;
+            m_originals << QByteArray() << QByteArray();
             return;
         }
         qsizetype insertAt = start + 1;
@@ -274,6 +315,7 @@ public:
             if (parseLine(m_lines[i]).kind == ParsedLine::Kind::Key)
                 insertAt = i + 1;
         m_lines.insert(insertAt, entry);
+        m_originals.insert(insertAt, QByteArray());
     }
 
     bool remove(const QString& section, const QString& key)
@@ -282,6 +324,7 @@ public:
         if (line < 0)
             return false;
         m_lines.removeAt(line);
+        m_originals.removeAt(line);
         return true;
     }
 
@@ -320,6 +363,8 @@ private:
     }
 
     QStringList m_lines;
+    // The bytes each line had in the file; null for a line the store wrote.
+    QList<QByteArray> m_originals;
     QString m_lineEnd = CrLf;
 };
 

@@ -1,12 +1,11 @@
 #include "DumpFile.h"
 
+#include "AtomicFile.h"
 #include "MemoryImage.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -77,29 +76,14 @@ QString DumpFile::save(const QString& programDir, const QString& deviceLabel, co
                                                    : freePartialPath(dir, fileName(deviceLabel, localTime));
 
     // Written beside the final name and renamed over it, so a crash never
-    // leaves a truncated dump that looks complete. Unbuffered, so that a full
-    // disk fails the write itself and not only the flush inside commit(),
-    // which would still put the short file in place.
-    // Synced before commit(), which ignores a failing sync and would put a
-    // dump the disk may not hold in place of a good one.
-    QSaveFile file(path);
-    const QByteArray bytes = image.toByteArray();
-    QString syncError;
-    if (!path.isEmpty() && file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) && file.write(bytes) == bytes.size()) {
-        if (::fsync(file.handle()) != 0) {
-            syncError = qt_error_string(errno);
-            file.cancelWriting();
-        } else if (file.commit()) {
-            return path;
-        }
-    }
-    if (errorText) {
-        const QString reason = path.isEmpty()         ? QStringLiteral("No free file name")
-                             : !syncError.isEmpty() ? syncError
-                                                    : file.errorString();
+    // leaves a truncated dump that looks complete; a full disk fails the
+    // write itself, with its reason, and the old dump stays.
+    QString reason = QStringLiteral("No free file name");
+    if (!path.isEmpty() && AtomicFile::write(path, image.toByteArray(), &reason))
+        return path;
+    if (errorText)
         *errorText = QString::fromUtf16(SaveError) + QDir::toNativeSeparators(path.isEmpty() ? dir : path)
                    + QLatin1Char('\r') + reason;
-    }
     return {};
 }
 

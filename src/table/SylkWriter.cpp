@@ -1,12 +1,11 @@
 #include "SylkWriter.h"
 
+#include "AtomicFile.h"
+
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringEncoder>
-#include <cerrno>
 #include <langinfo.h>
-#include <unistd.h>
 
 namespace {
 
@@ -244,24 +243,10 @@ QByteArray SylkWriter::render(const SylkInput& input, Charset charset)
 
 bool SylkWriter::writeFile(const QString& path, const QByteArray& bytes, QString* errorText)
 {
-    const QString fullPath = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
-    QSaveFile file(path);
-    // Unbuffered, so that a full disk fails the write itself, with its reason:
-    // buffered, a small file failed only inside commit(), which then still put
-    // the empty file in place of the old one.
-    bool written = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
-    written = written && file.write(bytes) == bytes.size();
-    // Synced here: commit() ignores a failing sync and would still replace the old file.
-    QString syncError;
-    if (written && ::fsync(file.handle()) != 0) {
-        syncError = qt_error_string(errno);
-        file.cancelWriting();
-        written = false;
-    }
-    if (written && file.commit())
+    QString reason;
+    if (AtomicFile::write(path, bytes, &reason))
         return true;
     if (errorText)
-        *errorText = createError(fullPath, syncError.isEmpty() ? file.errorString() : syncError);
-    // An unfinished QSaveFile drops its temporary file and leaves the old one alone.
+        *errorText = createError(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()), reason);
     return false;
 }

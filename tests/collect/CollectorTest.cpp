@@ -24,6 +24,7 @@
 #include <QMap>
 #include <QSet>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
@@ -318,9 +319,47 @@ TEST_F(CollectorTest, FailuresEndWithTheirCodeAndMessageAndLeaveNothing)
         for (const QString& text : c.said)
             EXPECT_TRUE(run.err.contains(text)) << run.err.toStdString();
         EXPECT_TRUE(run.out.isEmpty());
-        EXPECT_EQ(outFiles(), QStringList());
+        // The run made the folder, and leaves none behind.
+        EXPECT_FALSE(QFileInfo::exists(dir.filePath("out")));
     }
     EXPECT_TRUE(waitFor([&] { return controller->receivedBytes().endsWith("+++ATZ\r"); }));
+}
+
+// Only what the run created goes: a folder that was there before stays, and so
+// does anything in it.
+TEST_F(CollectorTest, AFailedRunRemovesOnlyTheEmptyFoldersItMade)
+{
+    startController();
+    ControllerFaults dead;
+    dead.silentFromAddress = Archive::slotAddress(2);
+    controller->setFaults(dead);
+    QDir().mkpath(dir.filePath("there/before"));
+    dir.writeFile("kept/note.txt", "mine");
+    struct Case
+    {
+        const char* out;
+        QStringList existAfterwards;
+        QStringList goneAfterwards;
+    };
+    const Case cases[] = {
+        {"new/deeper/out", {}, {"new"}},
+        {"there/before/out", {"there/before"}, {"there/before/out"}},
+        {"there/before", {"there/before"}, {}},
+        {"kept", {"kept/note.txt"}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.out);
+        const Outcome run = collect({"--port", "COM1", "--bus", "0", "--repeat", "1", "--byte-timeout", "20", "--csv",
+                                     "--out", dir.filePath(c.out)});
+        EXPECT_EQ(run.exitCode, CollectExitCode::LinkErrorBase + LinkNoReply) << run.err.toStdString();
+        for (const QString& path : c.existAfterwards)
+            EXPECT_TRUE(QFileInfo::exists(dir.filePath(path))) << path.toStdString();
+        for (const QString& path : c.goneAfterwards)
+            EXPECT_FALSE(QFileInfo::exists(dir.filePath(path))) << path.toStdString();
+    }
+    EXPECT_EQ(QDir(dir.filePath("there/before")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList());
+    EXPECT_EQ(dir.readFile("kept/note.txt"), "mine");
 }
 
 TEST_F(CollectorTest, CtrlCStopsWithTheInterruptedCodeThePortClosedAndNoFile)
@@ -336,7 +375,7 @@ TEST_F(CollectorTest, CtrlCStopsWithTheInterruptedCodeThePortClosedAndNoFile)
 
     EXPECT_EQ(run.exitCode, CollectExitCode::Interrupted) << run.err.toStdString();
     EXPECT_TRUE(run.out.isEmpty());
-    EXPECT_EQ(outFiles(), QStringList());
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("out")));
     EXPECT_FALSE(run.err.contains("успешно"));
     // Stopped at the next slot, not at the end.
     const qsizetype requests = controller->requestLog().size();

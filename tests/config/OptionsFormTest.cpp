@@ -28,8 +28,10 @@
 #include <QRadioButton>
 #include <QSet>
 #include <QTest>
+#include <QTimer>
 #include <QWindow>
 #include <gtest/gtest.h>
+#include <atomic>
 #include <utility>
 
 namespace {
@@ -483,32 +485,95 @@ TEST_F(OptionsFormTest, PumpModeShowsAndStoresItsParameters)
     EXPECT_FALSE(shown("FSEI_29h2") || shown("L_29hText2") || shown("FSEI_OffTime2"));
 }
 
-TEST_F(OptionsFormTest, WriteFailingAt400LeavesTheRestOld)
+// The line dies at block 400 of the write: the box says so, names the backup and
+// asks whether to write it back; "Да" puts the old settings back once the line
+// is there again, "Нет" leaves the controller half written.
+TEST_F(OptionsFormTest, WriteFailingAt400OffersTheBackup)
 {
+    for (const bool yes : {true, false}) {
+        SCOPED_TRACE(yes ? "Да" : "Нет");
+        MessageCapture answers(yes);
+        for (const QString& name : backups())
+            QFile::remove(dir.filePath("Data/" + name));
+        dir.writeFile("Settings.ini", "[Hardware]\r\nDirectRepeat=2\r\nDirectTimeout=200\r\n"); // a dead block costs less
+        startShown();
+        readFromController();
+        coefficient("FSEF_Pk1")->setValue(4.2);
+        form->Block.weekTable(1)[150] = 25; // address 430, past the failure
+        // The backup read passes; the write then finds the line dead at 400 for
+        // both attempts, and alive again afterwards.
+        int attemptsAt400 = 0;
+        controller->setRequestObserver([&, this](const RequestLogEntry& entry) {
+            if (entry.command == 'W' && entry.address == 0 && attemptsAt400 == 0) {
+                ControllerFaults faults;
+                faults.silentAddress = 400;
+                controller->setFaults(faults);
+            }
+            if (entry.command == 'W' && entry.address == 400 && ++attemptsAt400 == 2)
+                controller->setFaults({});
+        });
+        form->FlatButton1->click();
+        controller->setRequestObserver({});
+
+        EXPECT_EQ(form->L_Msg->text(), WriteError);
+        ASSERT_EQ(backups().size(), 1);
+        const QString backup = dir.filePath("Data/" + backups().front());
+        ASSERT_EQ(answers.shown().size(), yes ? 2u : 1u);
+        EXPECT_EQ(answers.shown()[0].icon, MessageBox::Icon::Question);
+        EXPECT_EQ(answers.shown()[0].text,
+                  WriteError + "\rЗапись прервана на блоке по адресу 400–407 (код ошибки связи 3): прибор хранит часть "
+                               "новых настроек и часть прежних.\rПрежние настройки прибора сохранены в файле\r" + backup
+                      + "\rЗаписать их обратно в прибор сейчас?");
+        const QList<std::uint16_t> written = requestAddresses(controller->requestLog(), 'W');
+        EXPECT_EQ(written.mid(0, 50), blocksBelow(400));
+        if (yes) {
+            EXPECT_EQ(answers.shown()[1].text,
+                      "Прежние настройки записаны в прибор и проверены.\rОни взяты из файла\r" + backup);
+            EXPECT_EQ(controllerConfig(), image.mid(Config, ConfigBlock::Size));
+            EXPECT_EQ(written.mid(written.size() - 96), blocksBelow(768));
+        } else {
+            EXPECT_EQ(QSet<std::uint16_t>(written.begin() + 50, written.end()), QSet<std::uint16_t> {400});
+            const QByteArray config = controllerConfig();
+            EXPECT_EQ(std::uint8_t(config[33]), 42);
+            EXPECT_EQ(config.mid(400), image.mid(Config + 400, 368));
+        }
+        // The window keeps what the user asked for.
+        EXPECT_EQ(form->Block.field(1, CircuitField::Pk), 42);
+        EXPECT_TRUE(form->Loaded);
+        EXPECT_TRUE(form->FlatButton1->isEnabled());
+        EXPECT_FALSE(portOpen());
+    }
+}
+
+// A controller that acknowledges a write and keeps its old bytes is caught by
+// the read-back, shown as a step of its own.
+TEST_F(OptionsFormTest, ReadBackCatchesAnIgnoredWrite)
+{
+    MessageCapture answers(false);
     startShown();
     readFromController();
-    coefficient("FSEF_Pk1")->setValue(4.2);
-    form->Block.weekTable(1)[150] = 25; // address 430, past the failure
-    // The backup read passes; the write then finds the line dead at 400.
-    controller->setRequestObserver([this](const RequestLogEntry& entry) {
-        if (entry.command == 'W' && entry.address == 0) {
-            ControllerFaults faults;
-            faults.silentAddress = 400;
-            controller->setFaults(faults);
-        }
+    form->Block.weekTable(2)[0] = std::uint8_t(form->Block.weekTable(2)[0] + 1); // address 536
+    ControllerFaults faults;
+    faults.ignoredWriteAddress = 536;
+    controller->setFaults(faults);
+    QStringList steps;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        const QString step = form->L_Msg->text().section(':', 0, 0);
+        if (!step.isEmpty() && !steps.contains(step))
+            steps << step;
     });
+    watch.start(0);
     form->FlatButton1->click();
+    watch.stop();
 
+    EXPECT_EQ(steps, QStringList({"Чтение настроек", "Запись настроек", "Проверка записи"}));
     EXPECT_EQ(form->L_Msg->text(), WriteError);
-    EXPECT_TRUE(messages.texts().isEmpty());
-    const QList<std::uint16_t> written = requestAddresses(controller->requestLog(), 'W');
-    EXPECT_EQ(written.mid(0, 50), blocksBelow(400));
-    EXPECT_EQ(QSet<std::uint16_t>(written.begin() + 50, written.end()), QSet<std::uint16_t> {400});
-    const QByteArray config = controllerConfig();
-    EXPECT_EQ(std::uint8_t(config[33]), 42);
-    EXPECT_EQ(config.mid(400), image.mid(Config + 400, 368));
-    EXPECT_TRUE(form->Loaded);
-    EXPECT_FALSE(portOpen());
+    ASSERT_EQ(answers.texts().size(), 1);
+    EXPECT_TRUE(answers.texts()[0].startsWith(
+        WriteError + "\rПроверка записи: прибор хранит не то, что записано, в блоке по адресу 536–543.\r"))
+        << answers.texts()[0].toStdString();
+    EXPECT_EQ(requestAddresses(controller->requestLog(), 'R').size(), 3 * 96);
 }
 
 TEST_F(OptionsFormTest, ShiftReadLoadsADumpWithoutThePort)
@@ -587,29 +652,41 @@ TEST_F(OptionsFormTest, PortThatCannotBeOpenedIsReported)
     EXPECT_EQ(controller->requestLog().size(), 96);
 }
 
-// The close box or Esc during a transfer stops it before the next block, as a
-// failure would, closes the port and then the window.
-TEST_F(OptionsFormTest, ClosingDuringATransferStopsIt)
+// The close box or Esc during a read stops it before the next block and closes
+// the window. During a write the window waits: once the first block is on its
+// way the write runs to its end and is read back, and then the window closes.
+// Asked for during the backup read before a write, nothing is written.
+TEST_F(OptionsFormTest, ClosingDuringATransfer)
 {
+    enum class Then { WrittenWhole, NotWritten, ReadStopped };
     struct Case
     {
         const char* name;
-        char command;
+        bool write;
+        char command; // of the request during which the close comes
         bool escape;
+        Then then;
     };
-    for (const Case c : {Case {"Esc during a write", 'W', true}, Case {"close box during a write", 'W', false},
-                         Case {"Esc during a read", 'R', true}}) {
+    for (const Case c : {Case {"Esc during a write", true, 'W', true, Then::WrittenWhole},
+                         Case {"close box during a write", true, 'W', false, Then::WrittenWhole},
+                         Case {"Esc during the backup read", true, 'R', true, Then::NotWritten},
+                         Case {"Esc during a read", false, 'R', true, Then::ReadStopped}}) {
         SCOPED_TRACE(c.name);
         const qsizetype shownBefore = messages.texts().size();
         startShown();
-        if (c.command == 'W') {
+        if (c.write) {
             readFromController();
+            controller->clearRequestLog();
             coefficient("FSEF_Pk1")->setValue(4.2);
             form->Block.set(500, 1);
         }
         // Asked for while the controller serves block 384; the window sees it before the next block.
+        // Late in the write it must still be open.
         bool asked = false;
+        std::atomic<bool> openLate {false};
         controller->setRequestObserver([&, this](const RequestLogEntry& entry) {
+            if (entry.command == 'W' && entry.address == 760)
+                QMetaObject::invokeMethod(form, [&, this] { openLate = form->isVisible(); }, Qt::QueuedConnection);
             if (entry.command != c.command || entry.address != 384 || std::exchange(asked, true))
                 return;
             QMetaObject::invokeMethod(form, [this, escape = c.escape] {
@@ -619,22 +696,38 @@ TEST_F(OptionsFormTest, ClosingDuringATransferStopsIt)
                     form->close();
             }, Qt::QueuedConnection);
         });
-        (c.command == 'W' ? form->FlatButton1 : form->FB_Read)->click();
+        (c.write ? form->FlatButton1 : form->FB_Read)->click();
         controller->setRequestObserver({});
 
         EXPECT_FALSE(form->isVisible());
         EXPECT_FALSE(portOpen());
         EXPECT_TRUE(ModalDriver::waitUntil([&] { return controller->receivedBytes().endsWith("+++ATZ\r"); }));
-        if (c.command == 'W') {
-            EXPECT_EQ(requestAddresses(controller->requestLog(), 'W'), blocksBelow(392));
-            EXPECT_EQ(messages.texts().mid(shownBefore), QStringList {WriteError});
+        const QList<std::uint16_t> written = requestAddresses(controller->requestLog(), 'W');
+        const QList<std::uint16_t> read = requestAddresses(controller->requestLog(), 'R');
+        switch (c.then) {
+        case Then::WrittenWhole:
+            EXPECT_TRUE(openLate);
+            EXPECT_EQ(written, blocksBelow(768));
+            EXPECT_EQ(read, blocksBelow(768) + blocksBelow(768));
+            EXPECT_TRUE(messages.texts().mid(shownBefore).isEmpty());
             EXPECT_EQ(std::uint8_t(controllerConfig()[33]), 42);
-            EXPECT_EQ(controllerConfig()[500], image[Config + 500]);
+            EXPECT_EQ(controllerConfig()[500], 1);
+            EXPECT_EQ(form->L_Msg->text(), "");
             EXPECT_TRUE(form->Loaded);
-        } else {
-            EXPECT_EQ(requestAddresses(controller->requestLog(), 'R'), blocksBelow(392));
+            break;
+        case Then::NotWritten:
+            EXPECT_TRUE(written.isEmpty());
+            EXPECT_EQ(read, blocksBelow(392));
+            EXPECT_EQ(messages.texts().mid(shownBefore),
+                      QStringList {WriteError + "\rЗапись отменена до её начала: настройки прибора не изменены."});
+            EXPECT_EQ(controllerConfig(), image.mid(Config, ConfigBlock::Size));
+            EXPECT_TRUE(form->Loaded);
+            break;
+        case Then::ReadStopped:
+            EXPECT_EQ(read, blocksBelow(392));
             EXPECT_FALSE(form->Loaded);
             EXPECT_TRUE(messages.texts().mid(shownBefore).isEmpty());
+            break;
         }
         // It opens again as usual.
         form->show();

@@ -494,8 +494,10 @@ void MatrixBase::configurationRead()
     });
 }
 
-// The write reads a backup of the 96 blocks first, then writes them: the
-// positions are those of the backup read or those of the write.
+// The write reads a backup of the 96 blocks first, then writes them and reads
+// them back: the positions are those of the backup read, or those of the write
+// and its read-back. A failure once the write has begun offers the backup, and
+// the matrix answers "Да".
 void MatrixBase::configurationWrite(bool backupPositions)
 {
     constexpr int Blocks = ConfigBlock::Size / Block;
@@ -525,19 +527,27 @@ void MatrixBase::configurationWrite(bool backupPositions)
         act(*b);
         written = config(b->controller->image());
         ASSERT_NE(written, old);
-        ASSERT_GE(b->controller->requestLog().size(), 2 * Blocks);
+        ASSERT_GE(b->controller->requestLog().size(), 3 * Blocks);
     }
+    // Every block of the controller is whole: as before or as written.
+    const auto wholeBlocks = [&](const QByteArray& now) -> QString {
+        for (int a = 0; a < ConfigBlock::Size; a += Block)
+            if (now.mid(a, Block) != written.mid(a, Block) && now.mid(a, Block) != old.mid(a, Block))
+                return QString("controller block %1 neither as before nor as written").arg(a);
+        return {};
+    };
     const auto check = [&](Bench& b, QString& outcome, const Fault& fault) -> QString {
         TOptionsForm* form = b.windows->OptionsForm;
         const QByteArray now = config(b.controller->image());
-        if (!b.messages.texts().isEmpty())
-            return "message box: " + b.messages.texts().join(" | ");
+        const QStringList texts = b.messages.texts();
         // Nothing outside the configuration area moves.
         if (b.controller->image().left(MemoryImage::ConfigOffset) != image.left(MemoryImage::ConfigOffset))
             return "archive changed";
         const QStringList backups = QDir(b.dir.filePath("Data")).entryList({"*-settings*.zls"}, QDir::Files);
         if (form->L_Msg->text().isEmpty()) {
-            outcome = "written";
+            outcome = "written, read back";
+            if (!texts.isEmpty())
+                return "message box: " + texts.join(" | ");
             if (now != written)
                 return "WRONG DATA REPORTED AS SUCCESS";
             // The undo file holds what the controller held before.
@@ -550,32 +560,31 @@ void MatrixBase::configurationWrite(bool backupPositions)
             return "status text";
         if (fault.statistics == Expect::Success)
             return "expected written";
-        const QList<RequestLogEntry> log = b.controller->requestLog();
-        const bool wroteAny = std::any_of(log.cbegin(), log.cend(), [](const RequestLogEntry& e) { return e.command == 'W'; });
-        if (!wroteAny) { // the backup read failed: a dead address is read before it is written
-            outcome += ", nothing written";
-            if (now != old)
-                return "controller written without a backup";
+        // A fault that the backup read meets too (a dead address) stops it before any write.
+        if (requestAddresses(b.controller->requestLog(), 'W').isEmpty()) {
+            outcome += ", backup read failed, nothing written";
+            if (!texts.isEmpty())
+                return "message box: " + texts.join(" | ");
             if (!backups.isEmpty())
                 return "backup of a failed read kept: " + backups.join(", ");
-            return {};
+            return now == old ? QString() : "controller changed without a write";
         }
         if (backups.size() != 1 || config(b.dir.readFile("Data/" + backups.front())) != old)
-            return "WRONG BACKUP: " + backups.join(", ");
-        // Whole blocks: new up to the failing one, old after it.
-        int lastWrite = -1;
-        for (const RequestLogEntry& e : b.controller->requestLog())
-            if (e.command == 'W')
-                lastWrite = e.address;
-        for (int a = 0; a < ConfigBlock::Size; a += Block) {
-            const QByteArray block = now.mid(a, Block);
-            const bool isNew = block == written.mid(a, Block);
-            const bool isOld = block == old.mid(a, Block);
-            if ((a < lastWrite && !isNew) || (a > lastWrite && !isOld) || (!isNew && !isOld))
-                return QString("controller block %1 neither as before nor as written in order").arg(a);
+            return "no backup of the old settings";
+        const QString backup = b.dir.filePath("Data/" + backups.front());
+        if (texts.size() != 2 || !texts[0].startsWith(WriteError + "\r") || !texts[0].contains("\r" + backup + "\r")
+            || !texts[0].endsWith("Записать их обратно в прибор сейчас?"))
+            return "message boxes: " + texts.join(" | ");
+        outcome += texts[0].contains("проверка прервана") ? ", read-back broken" : ", write broken";
+        // "Да": the old settings went back whole, or the box says they did not.
+        if (texts[1].startsWith("Прежние настройки записаны в прибор и проверены.")) {
+            outcome += ", backup written back";
+            return now == old ? QString() : "backup reported written, controller differs";
         }
-        outcome += QString(", new up to %1").arg(lastWrite);
-        return {};
+        if (!texts[1].startsWith(WriteError + "\rПрежние настройки не записаны.") || !texts[1].contains(backup))
+            return "restore message: " + texts[1];
+        outcome += ", backup not written back";
+        return wholeBlocks(now);
     };
     if (backupPositions)
         runAll("configuration backup", act, 1, check, Blocks);

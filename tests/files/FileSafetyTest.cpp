@@ -167,6 +167,7 @@ struct Fault
 {
     int error;
     const char* name;
+    bool shortWrite = false; // the disk fills up within a write: a short count, then ENOSPC
 };
 
 void PrintTo(const Fault& fault, std::ostream* out)
@@ -199,6 +200,7 @@ TEST_P(FailingWrites, EveryFailingCallIsReportedAndKeepsTheOldFile)
             {kind.name, folderOf(dir), "once", "b", "1"},
             {QStringLiteral("LD_PRELOAD=") + QStringLiteral(ZULAN_WRITE_FAULTS),
              "ZULAN_FAULT_DIR=" + folderOf(dir), QStringLiteral("ZULAN_FAULT_AT=%1").arg(at),
+             QStringLiteral("ZULAN_FAULT_SHORT=%1").arg(fault.shortWrite ? 1 : 0),
              QStringLiteral("ZULAN_FAULT_ERRNO=%1").arg(fault.error), "ZULAN_FAULT_REPORT=" + report,
              // The shim comes before the sanitizer's runtime in a sanitized build; that is intended.
              "ASAN_OPTIONS=" + QString::fromLocal8Bit(asan) + (asan.isEmpty() ? "" : ":") + "verify_asan_link_order=0"},
@@ -231,6 +233,12 @@ TEST_P(FailingWrites, EveryFailingCallIsReportedAndKeepsTheOldFile)
         }
         EXPECT_EQ(exitCode, 1) << where << ": failure not reported: " << output.constData();
         EXPECT_TRUE(output.startsWith("error: ") && output.size() > 8) << where << ": " << output.constData();
+        // A disk that filled up is named as such, also when write() only stopped
+        // short and left no error behind. Settings.ini's message names only the file.
+        if (fault.error == ENOSPC && (failedCall.startsWith("write") || failedCall.startsWith("pwrite"))
+            && std::strcmp(kind.name, "settings") != 0) {
+            EXPECT_TRUE(output.contains(std::strerror(ENOSPC))) << where << ": " << output.constData();
+        }
         EXPECT_EQ(after.data, before) << where << ": data files changed";
         if (*kind.file) {
             EXPECT_EQ(readAll(dir.filePath(QString::fromUtf8(kind.file))), a) << where << ": the old file is gone";
@@ -245,7 +253,7 @@ TEST_P(FailingWrites, EveryFailingCallIsReportedAndKeepsTheOldFile)
               << std::endl;
 }
 
-const Fault Faults[] = {{ENOSPC, "ENOSPC"}, {EIO, "EIO"}};
+const Fault Faults[] = {{ENOSPC, "ENOSPC"}, {EIO, "EIO"}, {ENOSPC, "ShortWrite", true}};
 
 INSTANTIATE_TEST_SUITE_P(EveryFile, FailingWrites, testing::Combine(testing::ValuesIn(Kinds), testing::ValuesIn(Faults)),
                          [](const testing::TestParamInfo<std::tuple<FileKind, Fault>>& param) {

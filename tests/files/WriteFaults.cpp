@@ -5,6 +5,11 @@
 //   ZULAN_FAULT_AT      N, counted from 1 over those calls together
 //   ZULAN_FAULT_ERRNO   the error number to fail with
 //   ZULAN_FAULT_REPORT  a file (outside the folder) that gets "<call> <N>" when it fails
+//   ZULAN_FAULT_SHORT   "1": a disk that fills up in the middle of a write. Only
+//                       the write calls count; the Nth writes half its bytes and
+//                       returns that short count with no error, as write(2) does
+//                       on a nearly full disk, and every later write fails with
+//                       ENOSPC. The report says "<call>-short <N>".
 // Only the close of a file open for writing counts. A failed close still
 // closes, as close(2) always releases the descriptor.
 #include <atomic>
@@ -27,6 +32,7 @@ struct Settings
     long failAt = 0;
     int error = 0;
     std::string report;
+    bool shortWrite = false;
 };
 
 const Settings& settings()
@@ -42,6 +48,8 @@ const Settings& settings()
             s.failAt = std::atol(at);
             s.error = std::atoi(error);
             s.report = report ? report : "";
+            const char* shortWrite = std::getenv("ZULAN_FAULT_SHORT");
+            s.shortWrite = shortWrite && std::strcmp(shortWrite, "1") == 0;
         }
         return s;
     }();
@@ -55,6 +63,7 @@ F real(const char* name)
 }
 
 std::atomic<long> counted{0};
+std::atomic<bool> diskFull{false};
 
 bool underFolder(int fd)
 {
@@ -71,27 +80,55 @@ bool underFolder(int fd)
     return std::strncmp(target, s.folder.c_str(), s.folder.size()) == 0 && target[s.folder.size()] == '/';
 }
 
+void report(const char* call, const char* what, long number)
+{
+    if (settings().report.empty())
+        return;
+    static const auto openReal = real<int (*)(const char*, int, ...)>("open");
+    static const auto writeReal = real<ssize_t (*)(int, const void*, size_t)>("write");
+    static const auto closeReal = real<int (*)(int)>("close");
+    const int out = openReal(settings().report.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    if (out >= 0) {
+        char line[96];
+        const int size = std::snprintf(line, sizeof line, "%s%s %ld\n", call, what, number);
+        (void)writeReal(out, line, size_t(size));
+        closeReal(out);
+    }
+}
+
+// In the short-write mode only writes count, and sync and close pass.
 bool failsNow(int fd, const char* call)
 {
-    if (!underFolder(fd))
+    if (settings().shortWrite || !underFolder(fd))
         return false;
     const long number = ++counted;
     if (number != settings().failAt)
         return false;
-    if (!settings().report.empty()) {
-        static const auto openReal = real<int (*)(const char*, int, ...)>("open");
-        static const auto writeReal = real<ssize_t (*)(int, const void*, size_t)>("write");
-        static const auto closeReal = real<int (*)(int)>("close");
-        const int out = openReal(settings().report.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
-        if (out >= 0) {
-            char line[96];
-            const int size = std::snprintf(line, sizeof line, "%s %ld\n", call, number);
-            (void)writeReal(out, line, size_t(size));
-            closeReal(out);
-        }
-    }
+    report(call, "", number);
     errno = settings().error;
     return true;
+}
+
+// How much of count a write call lets through in the short-write mode: all of
+// it before the Nth, half at the Nth, and -1 (ENOSPC) once the disk is full.
+ssize_t allowedBytes(int fd, const char* call, size_t count)
+{
+    if (!settings().shortWrite || !underFolder(fd))
+        return ssize_t(count);
+    if (diskFull) {
+        errno = ENOSPC;
+        return -1;
+    }
+    const long number = ++counted;
+    if (number != settings().failAt)
+        return ssize_t(count);
+    report(call, "-short", number);
+    diskFull = true;
+    if (count < 2) {
+        errno = ENOSPC;
+        return -1;
+    }
+    return ssize_t(count / 2);
 }
 
 } // namespace
@@ -101,25 +138,37 @@ extern "C" {
 ssize_t write(int fd, const void* data, size_t count)
 {
     static const auto next = real<ssize_t (*)(int, const void*, size_t)>("write");
-    return failsNow(fd, "write") ? -1 : next(fd, data, count);
+    if (failsNow(fd, "write"))
+        return -1;
+    const ssize_t allowed = allowedBytes(fd, "write", count);
+    return allowed < 0 ? -1 : next(fd, data, size_t(allowed));
 }
 
 ssize_t writev(int fd, const struct iovec* parts, int count)
 {
     static const auto next = real<ssize_t (*)(int, const struct iovec*, int)>("writev");
-    return failsNow(fd, "writev") ? -1 : next(fd, parts, count);
+    if (failsNow(fd, "writev"))
+        return -1;
+    // Never cut in half here: where a write would be, it meets the full disk.
+    return allowedBytes(fd, "writev", 0) < 0 ? -1 : next(fd, parts, count);
 }
 
 ssize_t pwrite(int fd, const void* data, size_t count, off_t offset)
 {
     static const auto next = real<ssize_t (*)(int, const void*, size_t, off_t)>("pwrite");
-    return failsNow(fd, "pwrite") ? -1 : next(fd, data, count, offset);
+    if (failsNow(fd, "pwrite"))
+        return -1;
+    const ssize_t allowed = allowedBytes(fd, "pwrite", count);
+    return allowed < 0 ? -1 : next(fd, data, size_t(allowed), offset);
 }
 
 ssize_t pwrite64(int fd, const void* data, size_t count, off64_t offset)
 {
     static const auto next = real<ssize_t (*)(int, const void*, size_t, off64_t)>("pwrite64");
-    return failsNow(fd, "pwrite64") ? -1 : next(fd, data, count, offset);
+    if (failsNow(fd, "pwrite64"))
+        return -1;
+    const ssize_t allowed = allowedBytes(fd, "pwrite64", count);
+    return allowed < 0 ? -1 : next(fd, data, size_t(allowed), offset);
 }
 
 int fsync(int fd)

@@ -195,6 +195,38 @@ TEST_F(SettingsStoreTest, ByteOrderMarkAndCarriageReturnLineEndsAreRead)
     }
 }
 
+// An editor put UTF-8 text that Windows-1251 cannot hold into the file: a
+// Chinese comment, a phone description. Every later change used to fail with
+// nothing saved; those lines now go back to the file byte for byte.
+TEST_F(SettingsStoreTest, LinesWindows1251CannotHoldAreCarriedAsTheyCame)
+{
+    const QByteArray mark = "\xEF\xBB\xBF";
+    const QByteArray comment = "; \xE4\xB8\xAD\xE6\x96\x87\xE6\xB3\xA8\xE9\x87\x8A"; // "; 中文注释"
+    const QByteArray phone = "5551234=\xE5\x8C\x97\xE4\xBA\xAC"; // "5551234=北京"
+    const QByteArray officeUtf8 = "\xD0\x9E\xD1\x84\xD0\xB8\xD1\x81"; // "Офис"
+    const QByteArray office1251 = "\xCE\xF4\xE8\xF1";
+    writeIni(mark + comment + "\r\n[Hardware]\r\nComPort=3\r\n[Phones]\r\n" + phone + "\r\n123=" + officeUtf8 + "\r\n");
+    QSignalSpy failures(&store, &SettingsStore::writeFailed);
+
+    EXPECT_EQ(store.readText("Phones", "5551234", {}), QStringLiteral("北京"));
+    ASSERT_TRUE(store.writeInteger("Hardware", "BusAddr", 5));
+    // What Windows-1251 holds is stored in it; the rest as it came.
+    const QByteArray afterFirst =
+        comment + "\r\n[Hardware]\r\nComPort=3\r\nBusAddr=5\r\n[Phones]\r\n" + phone + "\r\n123=" + office1251 + "\r\n";
+    EXPECT_EQ(ini(), afterFirst);
+    // Without its mark the file reads as Windows-1251, every byte of it, and goes on taking writes.
+    ASSERT_TRUE(store.writeText("Phones", "777", QStringLiteral("Котельная")));
+    ASSERT_TRUE(store.writeInteger("Hardware", "ComPort", 4));
+    EXPECT_EQ(ini(), QByteArray(afterFirst).replace("ComPort=3", "ComPort=4")
+                         + QStringEncoder("windows-1251").encode(QStringLiteral("777=Котельная\r\n")));
+    EXPECT_EQ(store.readInteger("Hardware", "BusAddr", 0), 5);
+    EXPECT_EQ(store.readText("Phones", "123", {}), QStringLiteral("Офис"));
+    store.deleteKey("Phones", "123");
+    EXPECT_FALSE(ini().contains("123="));
+    EXPECT_TRUE(ini().startsWith(comment + "\r\n"));
+    EXPECT_EQ(failures.size(), 0);
+}
+
 TEST_F(SettingsStoreTest, ValuesThatReadersWouldTrimOrUnquoteReadBackExactly)
 {
     const QString values[] = {"  padded  ", "\"quoted\"", "\"", "\"\"", "", "a=b;c", "x \"y\" z", "[NotASection]"};

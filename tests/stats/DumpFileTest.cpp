@@ -3,6 +3,7 @@
 #include "SmallFileSystem.h"
 #include "TempDir.h"
 
+#include <cstring>
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -121,29 +122,34 @@ TEST(DumpFile, PartialDumpNeverReplacesAnExistingDump)
     EXPECT_EQ(dataFiles(dir).size(), 4);
 }
 
+// Full, or nearly full: there the first write() stops short without an error,
+// and the reason used to come out as "Unknown error".
 TEST(DumpFile, FullDiskFailsWithTheReasonAndKeepsTheOldDump)
 {
-    TempDir dir;
-    const SmallFileSystem disk(dir.filePath("program"));
-    if (!disk.mounted())
-        GTEST_SKIP() << disk.reason().toStdString();
-    const QString programDir = disk.filePath(QString());
-    ASSERT_TRUE(QDir().mkpath(programDir + "Data"));
-    const QString path = programDir + "Data/№1-2008-04-22@14-05.zls";
-    {
-        QFile old(path);
-        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-        old.write("old");
-    }
-    ASSERT_TRUE(disk.fill());
+    for (const qint64 left : {qint64(0), qint64(8192)}) {
+        SCOPED_TRACE(left);
+        TempDir dir;
+        const SmallFileSystem disk(dir.filePath("program"));
+        if (!disk.mounted())
+            GTEST_SKIP() << disk.reason().toStdString();
+        const QString programDir = disk.filePath(QString());
+        ASSERT_TRUE(QDir().mkpath(programDir + "Data"));
+        const QString path = programDir + "Data/№1-2008-04-22@14-05.zls";
+        {
+            QFile old(path);
+            ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+            old.write("old");
+        }
+        ASSERT_TRUE(disk.fill(left));
 
-    QString error;
-    EXPECT_EQ(DumpFile::save(programDir, "№1", Example, MemoryImage(), DumpFile::Content::Whole, &error), QString());
-    EXPECT_EQ(error, "Ошибка при сохранении файла " + path + "\rNo space left on device");
-    QFile old(path);
-    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
-    EXPECT_EQ(old.readAll(), QByteArray("old"));
-    EXPECT_EQ(QDir(programDir + "Data").entryList(QDir::Files), QStringList{"№1-2008-04-22@14-05.zls"});
+        QString error;
+        EXPECT_EQ(DumpFile::save(programDir, "№1", Example, MemoryImage(), DumpFile::Content::Whole, &error), QString());
+        EXPECT_EQ(error, "Ошибка при сохранении файла " + path + "\r" + QString::fromLocal8Bit(std::strerror(ENOSPC)));
+        QFile old(path);
+        ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+        EXPECT_EQ(old.readAll(), QByteArray("old"));
+        EXPECT_EQ(QDir(programDir + "Data").entryList(QDir::Files), QStringList{"№1-2008-04-22@14-05.zls"});
+    }
 }
 
 // Opening a FIFO for reading waits for a writer: the program froze there.

@@ -46,8 +46,11 @@ public:
     QString reason() const { return m_reason; }
     QString filePath(const QString& name) const { return m_folder + QLatin1Char('/') + name; }
 
-    // Takes every byte still free with one filler file; true once the disk is full.
-    bool fill() const
+    // Takes every byte still free with one filler file, then gives back
+    // leaveBytes of it; true once the disk is full. A file larger than what is
+    // left then meets a write() that stops short with no error, as on a nearly
+    // full disk, before the next one fails.
+    bool fill(qint64 leaveBytes = 0) const
     {
         const int fd = ::open(QFile::encodeName(filePath(QStringLiteral(".filler"))).constData(),
                               O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
@@ -59,8 +62,10 @@ public:
             written = ::write(fd, chunk.constData(), size_t(chunk.size()));
         while (written > 0 || (written < 0 && errno == EINTR));
         const bool full = written < 0 && errno == ENOSPC;
+        const off_t size = ::lseek(fd, 0, SEEK_END);
+        const bool left = leaveBytes == 0 || (size >= leaveBytes && ::ftruncate(fd, size - off_t(leaveBytes)) == 0);
         ::close(fd);
-        return full;
+        return full && left;
     }
 
 private:

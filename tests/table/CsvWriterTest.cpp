@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <cstring>
 #include <gtest/gtest.h>
 
 namespace {
@@ -42,24 +43,34 @@ TEST(CsvWriter, FieldsWithSeparatorQuoteOrLineBreakAreQuoted)
 }
 
 // A table this small fits Qt's write buffer: a buffered save would meet the
-// full disk only in its commit, and replace the file with an empty one.
+// full disk only in its commit, and replace the file with an empty one. On a
+// nearly full disk the first write() of a larger one stops short without an
+// error, which used to be reported as "Unknown error".
 TEST(CsvWriter, FullDiskIsReportedWithTheReasonAndKeepsTheOldFile)
 {
-    TempDir dir;
-    const SmallFileSystem disk(dir.filePath("disk"));
-    if (!disk.mounted())
-        GTEST_SKIP() << disk.reason().toStdString();
-    const QString path = disk.filePath("table.csv");
-    ASSERT_TRUE(CsvWriter::writeFile(path, "old", nullptr));
-    ASSERT_TRUE(disk.fill());
+    const struct
+    {
+        qint64 left;
+        QByteArray text;
+    } cases[] = {{0, ExpectedText}, {8192, QByteArray(40000, 'x')}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.left);
+        TempDir dir;
+        const SmallFileSystem disk(dir.filePath("disk"));
+        if (!disk.mounted())
+            GTEST_SKIP() << disk.reason().toStdString();
+        const QString path = disk.filePath("table.csv");
+        ASSERT_TRUE(CsvWriter::writeFile(path, "old", nullptr));
+        ASSERT_TRUE(disk.fill(c.left));
 
-    QString error;
-    EXPECT_FALSE(CsvWriter::writeFile(path, ExpectedText, &error));
-    EXPECT_EQ(error, "Не удалось записать файл \"" + path + "\": No space left on device");
-    QFile old(path);
-    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
-    EXPECT_EQ(old.readAll(), QByteArray("old"));
-    EXPECT_EQ(QDir(disk.filePath(QString())).entryList(QDir::Files), QStringList{"table.csv"});
+        QString error;
+        EXPECT_FALSE(CsvWriter::writeFile(path, c.text, &error));
+        EXPECT_EQ(error, "Не удалось записать файл \"" + path + "\": " + QString::fromLocal8Bit(std::strerror(ENOSPC)));
+        QFile old(path);
+        ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+        EXPECT_EQ(old.readAll(), QByteArray("old"));
+        EXPECT_EQ(QDir(disk.filePath(QString())).entryList(QDir::Files), QStringList{"table.csv"});
+    }
 }
 
 TEST(CsvWriter, FolderInTheWayIsReported)

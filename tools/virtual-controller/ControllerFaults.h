@@ -9,6 +9,7 @@ struct ControllerFaults
     int silentFromRequest = 0;  // no reply to request N and every later one (0: off)
     int silentAddress = -1;     // never answers this device address (-1: off)
     int silentFromAddress = -1; // never answers this device address or a higher one (-1: off)
+    int ignoredWriteAddress = -1; // acknowledges writes to this device address but keeps the old bytes (-1: off)
     bool shortReply = false;    // sends only the first 13 reply bytes
     bool badChecksum = false;   // the reply's checksum is off by one
     bool echoRequest = false;   // sends the request back unchanged, as a shorted cable does

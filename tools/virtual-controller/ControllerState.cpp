@@ -121,7 +121,8 @@ QByteArray ControllerState::replyFor(const QByteArray& frame, bool faulty)
         ControllerMemory::Block data;
         for (int i = 0; i < ControllerMemory::BlockSize; ++i)
             data[i] = static_cast<std::uint8_t>(frame[DataOffset + i]);
-        m_memory.writeBlock(address, data);
+        if (address != m_faults.ignoredWriteAddress)
+            m_memory.writeBlock(address, data);
     } else {
         const ControllerMemory::Block data = m_memory.readBlock(address);
         for (int i = 0; i < ControllerMemory::BlockSize; ++i)

@@ -54,6 +54,7 @@ void addOptions(QCommandLineParser& parser)
         {"silent-from-request", "Fault: no reply to request N and all later ones.", "N"},
         {"silent-address", "Fault: never answer this device address (decimal or 0x hex).", "ADDR"},
         {"silent-from-address", "Fault: never answer this device address or any higher one.", "ADDR"},
+        {"ignore-write", "Fault: acknowledge writes to this device address but keep the old bytes.", "ADDR"},
         {"short-reply", "Fault: send only 13 reply bytes."},
         {"bad-checksum", "Fault: send replies with a wrong checksum."},
         {"echo", "Fault: echo each request back, like a shorted cable."},
@@ -109,6 +110,7 @@ Options readOptions(const QCommandLineParser& parser)
     f.silentFromRequest = number(parser, "silent-from-request").value_or(0);
     f.silentAddress = number(parser, "silent-address").value_or(-1);
     f.silentFromAddress = number(parser, "silent-from-address").value_or(-1);
+    f.ignoredWriteAddress = number(parser, "ignore-write").value_or(-1);
     f.shortReply = parser.isSet("short-reply");
     f.badChecksum = parser.isSet("bad-checksum");
     f.echoRequest = parser.isSet("echo");
