@@ -85,7 +85,7 @@ QString ConsoleDialHost::waitLine() const
     const QString head = QStringLiteral("Набор номера %1: ждём ответа модема").arg(m_options.phone);
     if (!m_progress.isTerminal())
         return head + QStringLiteral(", не дольше %1 с").arg(m_options.dialTimeoutSeconds);
-    const auto left = std::chrono::duration_cast<std::chrono::seconds>(m_answerDeadline.remainingTimeAsDuration());
+    const auto left = std::chrono::ceil<std::chrono::seconds>(m_answerDeadline.remainingTimeAsDuration());
     const qint64 waited = std::max<qint64>(0, m_options.dialTimeoutSeconds - left.count());
     return head + QStringLiteral(", %1 из %2 с").arg(waited).arg(m_options.dialTimeoutSeconds);
 }
