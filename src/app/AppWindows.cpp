@@ -14,6 +14,8 @@
 #include "TWeekTableForm.h"
 
 #include <QComboBox>
+#include <QFileInfo>
+#include <QTimer>
 
 AppWindows::AppWindows(const QString& programDir)
     : m_mainForm(std::make_unique<TMainForm>(programDir))
@@ -59,3 +61,12 @@ AppWindows::AppWindows(const QString& programDir)
 }
 
 AppWindows::~AppWindows() = default;
+
+void AppWindows::openFromCommandLine(const QStringList& arguments)
+{
+    if (arguments.size() <= 1)
+        return;
+    const QString dump = QFileInfo(arguments.at(1)).absoluteFilePath();
+    TMainForm* form = MainForm;
+    QTimer::singleShot(0, form, [form, dump] { form->openDumpFile(dump); });
+}

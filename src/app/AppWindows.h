@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 class TAddNumForm;
@@ -22,6 +23,11 @@ public:
     // programDir is the executable's directory with a trailing '/'.
     explicit AppWindows(const QString& programDir);
     ~AppWindows();
+
+    // The program's command line, arguments[0] being the program: a dump file
+    // named after it (the desktop entry's %f) is shown once the event loop
+    // runs, as a read with Shift held shows a chosen one.
+    void openFromCommandLine(const QStringList& arguments);
 
     TMainForm* MainForm = nullptr;
     TOptionsForm* OptionsForm = nullptr;

@@ -7,9 +7,11 @@
 #include "LinkLogModel.h"
 #include "LinkSetup.h"
 #include "MessageBox.h"
+#include "StatisticsReadHost.h"
 #include "Tmcf.h"
 
 #include <QCheckBox>
+#include <QDateTime>
 #include <QDir>
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -27,7 +29,11 @@ const QString SaveError = QStringLiteral("Ошибка при сохранени
 const QString Count = QStringLiteral("Событий: ");
 const QString Filter = QStringLiteral("Журнал обмена (*.txt)");
 const QString DefaultName = QStringLiteral("Журнал обмена.txt");
-constexpr int InitialWidth = 900;
+constexpr int InitialWidth = 1000;
+// Room around a column's widest text: the cell's margins and the header's sort mark.
+constexpr int ColumnPadding = 24;
+constexpr int BytesColumnWidth = 340;
+const QString WidestTime = QStringLiteral("0000-00-00 00:00:00.000");
 constexpr int InitialHeight = 500;
 
 } // namespace
@@ -60,9 +66,15 @@ TLinkLogForm::TLinkLogForm(LinkSetup& setup, QWidget* mainWindow)
     Grid->horizontalHeader()->setStretchLastSection(true);
     Grid->setWordWrap(false);
     Grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    Grid->setColumnWidth(LinkLogModel::TimeColumn, 110);
-    Grid->setColumnWidth(LinkLogModel::DirectionColumn, 40);
-    Grid->setColumnWidth(LinkLogModel::BytesColumn, 340);
+    // As wide as what they hold, so that neither the date nor "Направление" is cut.
+    const QFontMetrics cells(Grid->font());
+    const QFontMetrics header(Grid->horizontalHeader()->font());
+    Grid->setColumnWidth(LinkLogModel::TimeColumn, cells.horizontalAdvance(WidestTime) + ColumnPadding);
+    Grid->setColumnWidth(LinkLogModel::DirectionColumn,
+                         header.horizontalAdvance(
+                             m_model->headerData(LinkLogModel::DirectionColumn, Qt::Horizontal, Qt::DisplayRole).toString())
+                             + ColumnPadding);
+    Grid->setColumnWidth(LinkLogModel::BytesColumn, BytesColumnWidth);
 
     auto* top = new QHBoxLayout;
     top->addWidget(CB_Logging);
@@ -129,7 +141,13 @@ void TLinkLogForm::FB_SaveClick()
 
 bool TLinkLogForm::saveTo(const QString& path)
 {
-    QByteArray text;
+    LinkEventText::Origin origin;
+    origin.program = parentWidget() ? parentWidget()->windowTitle() : windowTitle();
+    origin.port = m_setup.comPortNumber();
+    origin.busAddress = m_setup.busAddress();
+    if (const auto* host = dynamic_cast<const StatisticsReadHost*>(&m_setup))
+        origin.device = host->deviceLabel();
+    QByteArray text = LinkEventText::fileHeader(origin, QDateTime::currentDateTime()).toUtf8();
     for (int i = 0; i < m_log.size(); ++i) {
         text += LinkEventText::line(m_log.at(i)).toUtf8();
         text += '\n';

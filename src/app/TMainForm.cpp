@@ -275,7 +275,7 @@ void TMainForm::layoutClient()
 
 bool TMainForm::fileModeRequested() const
 {
-    return ShiftKey::isDown();
+    return !m_givenDump.isEmpty() || ShiftKey::isDown();
 }
 
 void TMainForm::followNewestRow(int row)
@@ -302,6 +302,8 @@ int TMainForm::busAddress() const
 
 QString TMainForm::chooseDumpFile(const QString& initialFolder)
 {
+    if (!m_givenDump.isEmpty())
+        return m_givenDump;
     return DumpFileDialog::choose(this, initialFolder);
 }
 
@@ -392,6 +394,15 @@ void TMainForm::readFinished(const FinishedRead& read)
 void TMainForm::FB_ReadClick()
 {
     runLongOperation([this] { StatisticsRead(*this).run(); });
+}
+
+void TMainForm::openDumpFile(const QString& path)
+{
+    if (m_busy || path.isEmpty())
+        return;
+    m_givenDump = path;
+    runLongOperation([this] { StatisticsRead(*this).run(); });
+    m_givenDump.clear();
 }
 
 void TMainForm::MenuQuickReadClick()

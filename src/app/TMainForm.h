@@ -69,6 +69,10 @@ public:
     void setDumpChooser(DumpChooser chooser) { m_dumpChooser = std::move(chooser); }
     THistoryForm* historyForm() const { return m_historyForm; }
 
+    // Shows the dump at path as a read with Shift held shows a chosen one: the
+    // file given on the command line (a double click in the file manager).
+    void openDumpFile(const QString& path);
+
     SettingsStore& settingsStore() { return *m_settingsStore; }
     bool modemLineInUse() const { return m_modemLineInUse && m_modemLineInUse(); }
 
@@ -191,6 +195,7 @@ private:
     FileOpener m_fileOpener;
     bool m_busy = false;
     bool m_closeWhenDone = false;
+    QString m_givenDump; // the dump openDumpFile() reads in place of a chosen one
     bool m_reportingWriteFailure = false;
     ArchivePlotWindow* m_plotWindow = nullptr;
     THistoryForm* m_historyForm = nullptr;

@@ -17,6 +17,7 @@ namespace {
 constexpr int InitialWidth = 640;
 constexpr int InitialHeight = 520;
 const QString ChooseBoth = QStringLiteral("Выберите устройство и COM порт.");
+const QString ChoosePort = QStringLiteral("Выберите COM порт.");
 
 QTableView* makeView(QStandardItemModel* model, QWidget* parent, const char* name)
 {
@@ -60,12 +61,17 @@ TPortMapForm::TPortMapForm(const QString& programDir, QWidget* mainWindow)
     L_Ports->setObjectName(QStringLiteral("L_Ports"));
     Grid_Ports = makeView(m_ports, this, "Grid_Ports");
     L_Ports->setBuddy(Grid_Ports);
+    L_States = new QLabel(PortMap::stateExplanation(), this);
+    L_States->setObjectName(QStringLiteral("L_States"));
+    L_States->setWordWrap(true);
     FB_Assign = makeButton(QStringLiteral("Назначить"), this, "FB_Assign");
+    FB_Unassign = makeButton(QStringLiteral("Снять назначение"), this, "FB_Unassign");
     FB_Refresh = makeButton(QStringLiteral("Обновить"), this, "FB_Refresh");
     FB_Close = makeButton(QStringLiteral("Закрыть"), this, "FB_Close");
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(FB_Assign);
+    buttons->addWidget(FB_Unassign);
     buttons->addWidget(FB_Refresh);
     buttons->addStretch();
     buttons->addWidget(FB_Close);
@@ -74,9 +80,11 @@ TPortMapForm::TPortMapForm(const QString& programDir, QWidget* mainWindow)
     layout->addWidget(Grid_Devices, 1);
     layout->addWidget(L_Ports);
     layout->addWidget(Grid_Ports, 2);
+    layout->addWidget(L_States);
     layout->addLayout(buttons);
 
     connect(FB_Assign, &QPushButton::clicked, this, &TPortMapForm::FB_AssignClick);
+    connect(FB_Unassign, &QPushButton::clicked, this, &TPortMapForm::FB_UnassignClick);
     connect(FB_Refresh, &QPushButton::clicked, this, &TPortMapForm::FB_RefreshClick);
     connect(FB_Close, &QPushButton::clicked, this, &QDialog::accept);
     Accessibility::describeControls(this);
@@ -140,6 +148,19 @@ void TPortMapForm::FB_AssignClick()
     }
     const QString path = m_devices->item(device, DeviceName)->text();
     const QString error = PortMap(m_programDir, m_devRoot, m_byIdRoot).assign(port + 1, path);
+    if (!error.isEmpty())
+        MessageBox::error(this, error);
+    fillPorts();
+}
+
+void TPortMapForm::FB_UnassignClick()
+{
+    const int port = selectedRow(Grid_Ports);
+    if (port < 0) {
+        MessageBox::show(this, ChoosePort, MessageBox::Icon::Information);
+        return;
+    }
+    const QString error = PortMap(m_programDir, m_devRoot, m_byIdRoot).unassign(port + 1);
     if (!error.isEmpty())
         MessageBox::error(this, error);
     fillPorts();

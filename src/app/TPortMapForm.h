@@ -10,7 +10,8 @@ class QStandardItemModel;
 class QTableView;
 
 // "Порты": the serial devices present and what each of COM1..COM16 names now;
-// assigning a device to a COM number writes its ports/COMn link. The main
+// assigning a device to a COM number writes its ports/COMn link, removing the
+// assignment deletes the link. The main
 // window's port list itself stays COM1..COM16.
 class TPortMapForm : public QDialog
 {
@@ -31,7 +32,9 @@ public:
     QTableView* Grid_Devices = nullptr;
     QLabel* L_Ports = nullptr;
     QTableView* Grid_Ports = nullptr;
+    QLabel* L_States = nullptr; // what "назначен", "по умолчанию" and "отсутствует" mean
     QPushButton* FB_Assign = nullptr;
+    QPushButton* FB_Unassign = nullptr;
     QPushButton* FB_Refresh = nullptr;
     QPushButton* FB_Close = nullptr;
 
@@ -40,6 +43,7 @@ public:
 
 public slots:
     void FB_AssignClick();
+    void FB_UnassignClick();
     void FB_RefreshClick();
 
 private:

@@ -2,6 +2,7 @@
 
 #include "CollectExitCode.h"
 #include "LinkTimeouts.h"
+#include "PhoneBook.h"
 
 #include <QCommandLineParser>
 #include <QRegularExpression>
@@ -18,7 +19,8 @@ struct OptionEntry
 
 constexpr OptionEntry Options[] = {
     {"port", "COMn", u"порт: COM1..COM255 или просто номер. COM n — ссылка ports/COMn в папке\n"
-                     u"программы, если она есть, иначе /dev/ttyS<n-1>."},
+                     u"программы, если она есть, иначе /dev/ttyS<n-1>. Или путь к\n"
+                     u"устройству: /dev/ttyUSB0, /dev/serial/by-id/..."},
     {"bus", "АДРЕС", u"сетевой адрес контроллера, 0..127."},
     {"out", "ПАПКА", u"куда записать дамп и таблицы; создаётся, если её нет."},
     {"from", "ДАТА", u"читать только записи начиная с этого дня (ГГГГ-ММ-ДД или ДД.ММ.ГГГГ)."},
@@ -26,7 +28,9 @@ constexpr OptionEntry Options[] = {
                    u"читается весь архив."},
     {"csv", nullptr, u"записать таблицу в CSV: UTF-8, поля через \";\", дата ещё и в виде\n"
                      u"ГГГГ-ММ-ДД чч:мм."},
-    {"bom", nullptr, u"CSV с меткой порядка байтов (BOM), как любит Excel в Windows."},
+    {"bom", nullptr, u"CSV с меткой порядка байтов (BOM), как любит Excel в Windows; так и\n"
+                     u"без этого ключа."},
+    {"no-bom", nullptr, u"CSV без метки порядка байтов."},
     {"slk", nullptr, u"записать таблицу в SYLK, как \"Экспорт данных в MS Excel\"."},
     {"repeat", "N", u"число попыток обмена на блок, 1..10 (иначе DirectRepeat из\n"
                     u"Settings.ini, по умолчанию 3)."},
@@ -35,8 +39,8 @@ constexpr OptionEntry Options[] = {
     {"modem", nullptr, u"сначала дозвониться через модем на порту (ATZ, InitString из\n"
                        u"Settings.ini, набор номера) и читать после CONNECT; после чтения\n"
                        u"порт закрывается, и модем кладёт трубку."},
-    {"phone", "НОМЕР", u"номер для --modem: цифры и знаки набора * # , + - ( ) W P T ! @ ;\n"
-                       u"без пробелов."},
+    {"phone", "НОМЕР", u"номер для --modem: цифры, пробелы внутри и знаки набора\n"
+                       u"* # , + - ( ) W P T ! @ ; (\"8 495 1234567\"), как в телефонной книге."},
     {"tone", nullptr, u"тоновый набор (иначе как PulseDial в Settings.ini, по умолчанию\n"
                       u"импульсный)."},
     {"pulse", nullptr, u"импульсный набор."},
@@ -79,7 +83,9 @@ const QString About = QStringLiteral(
 
 const QString Notes = QStringLiteral(
     "Settings.ini берётся из папки программы, как у zulan-stat (рядом с программой, у\n"
-    "установленной копии — ~/.local/share/zulan-stat/); zulan-collect в него не пишет.\n"
+    "установленной копии — папка ЗУЛАН в папке документов, например ~/Documents/ЗУЛАН/);\n"
+    "zulan-collect в него не пишет. Уже существующие файлы он не заменяет: имени, которое\n"
+    "занято, добавляется -2, -3, …\n"
     "\n"
     "Ход чтения выводится в stderr: на терминале одной строкой с процентами, которая\n"
     "обновляется на месте, иначе отдельными строками. Пути записанных файлов выводятся\n"
@@ -168,6 +174,12 @@ bool takePort(const QCommandLineParser& parser, CollectOptions& options, QString
         return false;
     }
     const QString text = parser.value(option("port"));
+    // A path names the device itself: /dev/ttyUSB0, /dev/serial/by-id/...
+    if (text.startsWith(QLatin1Char('/'))) {
+        options.portDevice = text;
+        options.portNumber = CollectCommandLine::MinPort;
+        return true;
+    }
     static const QRegularExpression portPattern(QStringLiteral("^(?:COM)?(\\d{1,3})$"),
                                                 QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch match = portPattern.match(text.trimmed());
@@ -175,7 +187,7 @@ bool takePort(const QCommandLineParser& parser, CollectOptions& options, QString
         ? boundedNumber(match.captured(1), CollectCommandLine::MinPort, CollectCommandLine::MaxPort)
         : std::nullopt;
     if (!number) {
-        error = QStringLiteral("--port: \"%1\" — нужен порт от COM%2 до COM%3.")
+        error = QStringLiteral("--port: \"%1\" — нужен порт от COM%2 до COM%3 или путь к устройству.")
                     .arg(text)
                     .arg(CollectCommandLine::MinPort)
                     .arg(CollectCommandLine::MaxPort);
@@ -252,12 +264,20 @@ bool takeOutput(const QCommandLineParser& parser, CollectOptions& options, QStri
         return false;
     }
     options.csv = parser.isSet(option("csv"));
-    options.csvByteOrderMark = parser.isSet(option("bom"));
     options.slk = parser.isSet(option("slk"));
-    if (options.csvByteOrderMark && !options.csv) {
-        error = QStringLiteral("--bom относится к CSV: укажите и --csv.");
+    const bool withMark = parser.isSet(option("bom"));
+    const bool withoutMark = parser.isSet(option("no-bom"));
+    if ((withMark || withoutMark) && !options.csv) {
+        error = QStringLiteral("--%1 относится к CSV: укажите и --csv.").arg(withMark ? "bom" : "no-bom");
         return false;
     }
+    if (withMark && withoutMark) {
+        error = QStringLiteral("--bom и --no-bom вместе: выберите одно.");
+        return false;
+    }
+    // On unless turned off, as in the window's export: a spreadsheet on
+    // Windows needs the mark to read UTF-8.
+    options.csvByteOrderMark = !withoutMark;
     return true;
 }
 
@@ -303,11 +323,16 @@ bool takeModem(const QCommandLineParser& parser, CollectOptions& options, QStrin
         return false;
     }
     options.phone = parser.value(option("phone"));
+    // What the phone book takes (blanks inside, as in "8 495 1234567"), as
+    // long as it is a dial string: so no CR and no second AT command.
+    QString compact = options.phone;
+    compact.remove(QLatin1Char(' '));
     static const QRegularExpression dialable(QStringLiteral("^[0-9*#,+()WwPpTt!@;-]{1,60}$"));
-    if (!dialable.match(options.phone).hasMatch()) {
-        error = QStringLiteral("--phone: \"%1\" — номер из цифр и знаков набора * # , + - ( ) W P T ! @ ;, "
-                               "без пробелов.")
-                    .arg(options.phone);
+    const QString refusal = PhoneBook::refusal(options.phone, QString());
+    if (!refusal.isEmpty() || !dialable.match(compact).hasMatch()) {
+        error = QStringLiteral("--phone: \"%1\" — номер из цифр, пробелов и знаков набора * # , + - ( ) W P T ! @ ;. %2")
+                    .arg(options.phone, refusal)
+                    .trimmed();
         return false;
     }
     if (tone && pulse) {

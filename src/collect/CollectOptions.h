@@ -9,12 +9,13 @@
 // What one run of zulan-collect is asked to do.
 struct CollectOptions
 {
-    int portNumber = 0; // n of "COM" n
+    int portNumber = 0; // n of "COM" n; 1 when a device path is given
+    QString portDevice; // the device given to --port as a path, empty for a COM port
     int busAddress = 0;
     ReadInterval interval; // the whole archive unless --from or --to
     QString outDir;
     bool csv = false;
-    bool csvByteOrderMark = false;
+    bool csvByteOrderMark = true;
     bool slk = false;
     // Override the direct-cable keys of Settings.ini when given.
     std::optional<int> repeat;

@@ -22,6 +22,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <unistd.h>
 
 namespace {
 
@@ -92,7 +93,15 @@ int Collector::collectInto(const QString& outDir)
     bool written = true;
     if (m_options.interval.wholeArchive)
         written = placeDump(stagingDir, base);
-    written = writeTables(host, base) && written;
+    if (!m_options.interval.wholeArchive || !written)
+        base = freeBaseName(base);
+    if (base.isEmpty()) {
+        report(AtomicFile::failureMessage(QDir(m_options.outDir).absoluteFilePath(baseName(host)),
+                                          QStringLiteral("все имена файла уже заняты")));
+        written = false;
+    } else {
+        written = writeTables(host, base) && written;
+    }
     for (const QString& path : m_written)
         std::printf("%s\n", QDir::toNativeSeparators(path).toUtf8().constData());
     std::fflush(stdout);
@@ -161,7 +170,8 @@ int Collector::outcomeOfRead(const ConsoleReadHost& host)
         return CollectExitCode::Interrupted;
     }
     if (!host.readStarted()) {
-        report(QStringLiteral("Порт: COM%1").arg(m_options.portNumber));
+        report(m_options.portDevice.isEmpty() ? QStringLiteral("Порт: COM%1").arg(m_options.portNumber)
+                                              : QStringLiteral("Порт: %1").arg(m_options.portDevice));
         return CollectExitCode::PortError;
     }
     if (host.readResult() != LinkOk) {
@@ -183,8 +193,40 @@ QString Collector::baseName(const ConsoleReadHost& host) const
     return name;
 }
 
-// Moves the dump the read kept into the output folder under its own name, which
-// then names the tables too.
+// The names one run writes: the dump of a whole read and the tables asked for.
+QStringList Collector::outputSuffixes() const
+{
+    QStringList suffixes;
+    if (m_options.interval.wholeArchive)
+        suffixes << DumpExtension;
+    if (m_options.csv)
+        suffixes << CsvSuffix;
+    if (m_options.slk)
+        suffixes << SlkSuffix;
+    return suffixes;
+}
+
+// The first of base, base-2, base-3, ... under which none of this run's files
+// exists yet: a run never replaces what an earlier one left, and its files keep
+// one name between them.
+QString Collector::freeBaseName(const QString& base) const
+{
+    const QString stem = QDir(m_options.outDir).absolutePath() + QLatin1Char('/');
+    for (int number = 1; number <= MaxNameNumber; ++number) {
+        const QString candidate = number == 1 ? base : base + QLatin1Char('-') + QString::number(number);
+        bool free = true;
+        for (const QString& suffix : outputSuffixes()) {
+            const QFileInfo taken(stem + candidate + suffix);
+            free = free && !taken.exists() && !taken.isSymLink();
+        }
+        if (free)
+            return candidate;
+    }
+    return {};
+}
+
+// Moves the dump the read kept into the output folder under a name no file
+// has, which then names the tables too.
 bool Collector::placeDump(const QString& stagingDir, QString& base)
 {
     const QStringList dumps =
@@ -195,21 +237,36 @@ bool Collector::placeDump(const QString& stagingDir, QString& base)
         return false;
     }
     const QString from = dumpFolder(stagingDir) + QLatin1Char('/') + dumps.first();
-    const QString to = target + QLatin1Char('/') + dumps.first();
     // A dump that did not reach the disk whole is no dump.
     if (QFileInfo(from).size() != MemoryImage::Size) {
-        report(AtomicFile::failureMessage(to, QStringLiteral("дамп записан не полностью")));
+        report(AtomicFile::failureMessage(target + QLatin1Char('/') + dumps.first(),
+                                          QStringLiteral("дамп записан не полностью")));
         return false;
     }
-    // rename() replaces an older dump of the same name in one step, as the window's save does.
-    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0) {
-        report(AtomicFile::failureMessage(to, QString::fromLocal8Bit(std::strerror(errno))));
-        return false;
+    QString name = dumps.first();
+    name.chop(DumpExtension.size());
+    // link() never replaces: a name another run took meanwhile fails with
+    // EEXIST, and the next free one is tried.
+    for (int attempt = 1; attempt <= MaxNameNumber; ++attempt) {
+        const QString free = freeBaseName(name);
+        const QString to = target + QLatin1Char('/') + free + DumpExtension;
+        if (free.isEmpty()) {
+            report(AtomicFile::failureMessage(target + QLatin1Char('/') + dumps.first(),
+                                              QStringLiteral("все имена файла уже заняты")));
+            return false;
+        }
+        if (::link(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0) {
+            ::unlink(QFile::encodeName(from).constData());
+            m_written << to;
+            base = free;
+            return true;
+        }
+        if (errno != EEXIST) {
+            report(AtomicFile::failureMessage(to, QString::fromLocal8Bit(std::strerror(errno))));
+            return false;
+        }
     }
-    m_written << to;
-    base = dumps.first();
-    base.chop(DumpExtension.size());
-    return true;
+    return false;
 }
 
 bool Collector::writeTables(const ConsoleReadHost& host, const QString& base)

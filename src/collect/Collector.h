@@ -25,12 +25,17 @@ public:
     const QStringList& writtenFiles() const { return m_written; }
 
 private:
+    // How far the -2, -3, ... of a name taken by an earlier run may go.
+    static constexpr int MaxNameNumber = 999;
+
     // The run itself, into a folder that exists.
     int collectInto(const QString& outDir);
     int dial(ConsoleReadHost& host);
     void reportQuickRead(const StatisticsRead& read);
     int outcomeOfRead(const ConsoleReadHost& host);
     QString baseName(const ConsoleReadHost& host) const;
+    QStringList outputSuffixes() const;
+    QString freeBaseName(const QString& base) const;
     bool placeDump(const QString& stagingDir, QString& base);
     bool writeTables(const ConsoleReadHost& host, const QString& base);
     bool writeOutput(const QString& path, const QByteArray& bytes);

@@ -68,9 +68,32 @@ void ConsoleDialHost::setHangUpRequested(bool requested)
 // the answer starts there.
 void ConsoleDialHost::setHangUpEnabled(bool enabled)
 {
-    if (enabled && !m_lineInUse)
+    if (enabled && !m_lineInUse) {
         m_answerDeadline.setRemainingTime(std::chrono::seconds(m_options.dialTimeoutSeconds));
+        m_awaitingAnswer = true;
+        m_progress.setStage(waitLine());
+    }
+    if (!enabled)
+        m_awaitingAnswer = false;
     m_lineInUse = enabled;
+}
+
+// On a terminal the line counts the seconds in place; a log gets it once, with
+// the bound, as a counting line there would be a line a second.
+QString ConsoleDialHost::waitLine() const
+{
+    const QString head = QStringLiteral("Набор номера %1: ждём ответа модема").arg(m_options.phone);
+    if (!m_progress.isTerminal())
+        return head + QStringLiteral(", не дольше %1 с").arg(m_options.dialTimeoutSeconds);
+    const auto left = std::chrono::ceil<std::chrono::seconds>(m_answerDeadline.remainingTimeAsDuration());
+    const qint64 waited = std::max<qint64>(0, m_options.dialTimeoutSeconds - left.count());
+    return head + QStringLiteral(", %1 из %2 с").arg(waited).arg(m_options.dialTimeoutSeconds);
+}
+
+void ConsoleDialHost::processEvents()
+{
+    if (m_awaitingAnswer && m_progress.isTerminal())
+        m_progress.setStage(waitLine());
 }
 
 void ConsoleDialHost::pause(std::chrono::milliseconds duration)
@@ -87,5 +110,6 @@ void ConsoleDialHost::showMessage(const QString& text, const QString&, MessageKi
 {
     static const QRegularExpression padding(QStringLiteral(" +(?=\\r|$)"));
     QString line = text;
+    m_awaitingAnswer = false;
     m_progress.message(line.remove(padding));
 }

@@ -36,16 +36,20 @@ public:
     void setDialEnabled(bool) override {}
     void setComPortEnabled(bool) override {}
     void pause(std::chrono::milliseconds duration) override;
-    void processEvents() override {}
+    // Once a second while the modem's answer is awaited: the progress line.
+    void processEvents() override;
     void showMessage(const QString& text, const QString& caption, MessageKind kind) override;
     void closeWindow() override {}
 
 private:
+    QString waitLine() const;
+
     const CollectOptions& m_options;
     const SettingsStore& m_store;
     ConsoleProgress& m_progress;
     bool m_lineInUse = false;
     bool m_hangUpRequested = false;
+    bool m_awaitingAnswer = false; // from the dial to the modem's answer or the hang-up
     mutable Ending m_ending = Ending::None;
     // Runs from the moment the number is dialled.
     QDeadlineTimer m_answerDeadline = QDeadlineTimer::Forever;

@@ -14,6 +14,8 @@ public:
     explicit ConsoleProgress(std::FILE* stream);
     ConsoleProgress(std::FILE* stream, bool terminal);
 
+    // Whether the line is rewritten in place (a terminal) or written as plain lines.
+    bool isTerminal() const { return m_terminal; }
     void setStage(const QString& text);
     void setMaximum(int maximum);
     void setPosition(int position);

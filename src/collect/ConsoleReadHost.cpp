@@ -24,6 +24,7 @@ ConsoleReadHost::ConsoleReadHost(const QString& programDir, const QString& stagi
     , m_link(programDir)
     , m_store(programDir + SettingsFile)
 {
+    m_link.setDevicePath(options.portDevice);
 }
 
 // The same rule as the window's, with the command line's values in place of the stored ones.

@@ -39,4 +39,16 @@ int smoothed(int before, int after)
     return lower % 2 == 0 ? lower : lower + 1;
 }
 
+// A point on the very edge would have half its marker cut off: one degree
+// more keeps it whole inside.
+AxisRange axisRange(int lowestPoint, int highestPoint)
+{
+    AxisRange range;
+    if (highestPoint > AxisHigh)
+        range.high = AxisHigh + AxisStep * ((highestPoint - AxisHigh + AxisStep) / AxisStep);
+    if (lowestPoint < AxisLow)
+        range.low = AxisLow - AxisStep * ((AxisLow - lowestPoint + AxisStep) / AxisStep);
+    return range;
+}
+
 } // namespace MainsCurve

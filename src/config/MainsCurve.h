@@ -25,4 +25,16 @@ std::uint8_t storedByte(int temperature);
 // The mean of two neighbours, a half going to the even neighbour.
 int smoothed(int before, int after);
 
+// The chart's mains axis: 15..95 °C, grown by whole 10 °C steps where points
+// lie outside it, so that every point is drawn inside the chart.
+constexpr int AxisLow = 15;
+constexpr int AxisHigh = 95;
+constexpr int AxisStep = 10;
+struct AxisRange
+{
+    int low = AxisLow;
+    int high = AxisHigh;
+};
+AxisRange axisRange(int lowestPoint, int highestPoint);
+
 } // namespace MainsCurve

@@ -11,6 +11,7 @@
 #include <QTemporaryFile>
 #include <algorithm>
 #include <cerrno>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -18,6 +19,16 @@ namespace {
 const QString NumberSign = QStringLiteral("№");
 const QString TemporaryTemplate = QStringLiteral("/.settings-backup-XXXXXX");
 constexpr char UnsetArchiveByte = char(0xFF);
+constexpr mode_t ReadWriteForAll = 0666;
+
+// A temporary file is made for its owner alone; the backup it becomes is an
+// ordinary file that a colleague or a backup job may read, as the umask says.
+bool followUmask(int fd)
+{
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return ::fchmod(fd, ReadWriteForAll & ~mask) == 0;
+}
 
 SettingsBackup::Result failed(const QString& path, const QString& error)
 {
@@ -57,6 +68,8 @@ SettingsBackup::Result SettingsBackup::save(const QString& programDir, const Con
     QTemporaryFile file(folder + TemporaryTemplate);
     if (!file.open())
         return failed(firstChoice, file.errorString());
+    if (!followUmask(file.handle()))
+        return failed(firstChoice, qt_error_string(errno));
     const QByteArray bytes = dumpBytes(block);
     // Checked before the file gets its name: a full disk shows here, not as an empty backup.
     QString reason;

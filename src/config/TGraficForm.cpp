@@ -22,11 +22,8 @@ namespace {
 
 constexpr double OutdoorMin = -36;
 constexpr double OutdoorMax = 20;
-constexpr double MainsMin = 15;
-constexpr double MainsMax = 95;
 // Ticks every 4 °C outdoors (0 among them) and every 10 °C for the mains.
 constexpr int OutdoorTicks = 15;
-constexpr int MainsTicks = 9;
 constexpr qreal MarkerSize = 3; // Qt 6.4 draws a marker about twice this wide
 constexpr int ArialPixelSize = 13; // 10 pt at 96 DPI
 constexpr int ValueBoxWidth = 60;
@@ -78,7 +75,8 @@ TGraficForm::TGraficForm(QWidget* mainWindow)
     AxisOutdoor = makeAxis(QStringLiteral("Наружная температура, °C"), OutdoorMin, OutdoorMax, OutdoorTicks);
     // +20 at the left: the curve rises towards colder weather on the right.
     AxisOutdoor->setReverse(true);
-    AxisMains = makeAxis(QStringLiteral("Температура магистрали, °C"), MainsMin, MainsMax, MainsTicks);
+    AxisMains = makeAxis(QStringLiteral("Температура магистрали, °C"), MainsCurve::AxisLow, MainsCurve::AxisHigh,
+                         (MainsCurve::AxisHigh - MainsCurve::AxisLow) / MainsCurve::AxisStep + 1);
     Chart->addAxis(AxisOutdoor, Qt::AlignBottom);
     Chart->addAxis(AxisMains, Qt::AlignLeft);
     Series1->attachAxis(AxisOutdoor);
@@ -182,7 +180,20 @@ void TGraficForm::FormShow()
     }
     Series1->replace(points);
     AxisOutdoor->setRange(OutdoorMin, OutdoorMax);
-    AxisMains->setRange(MainsMin, MainsMax);
+    fitMainsAxis();
+}
+
+void TGraficForm::fitMainsAxis()
+{
+    const QList<QPointF> points = Series1->points();
+    if (points.isEmpty())
+        return;
+    const auto [lowest, highest] = std::minmax_element(points.cbegin(), points.cend(),
+                                                       [](const QPointF& a, const QPointF& b) { return a.y() < b.y(); });
+    const MainsCurve::AxisRange range =
+        MainsCurve::axisRange(int(std::lround(lowest->y())), int(std::lround(highest->y())));
+    AxisMains->setRange(range.low, range.high);
+    AxisMains->setTickCount((range.high - range.low) / MainsCurve::AxisStep + 1);
 }
 
 void TGraficForm::placeAbove(QWidget* widget, const QPoint& at, int gap) const
@@ -260,4 +271,5 @@ void TGraficForm::setPointValue(int position, int temperature)
 {
     Series1->replace(position, QPointF(Series1->at(position).x(), temperature));
     Curve[std::size_t(MainsCurve::byteIndexOfPosition(position, PointCount))] = MainsCurve::storedByte(temperature);
+    fitMainsAxis();
 }

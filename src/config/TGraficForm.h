@@ -67,6 +67,8 @@ protected:
 private:
     bool isPoint(int position) const { return position >= 0 && position < PointCount; }
     // Sets point `position` to a mains temperature and stores its byte.
+    // The mains axis grows to hold every point and returns to 15..95 when it can.
+    void fitMainsAxis();
     void setPointValue(int position, int temperature);
     void showPointLabel(int position, const QPoint& at);
     // Centred above `at` by `gap`, kept inside the chart so that it can be seen.

@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShowEvent>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <utility>
@@ -365,14 +366,16 @@ void TOptionsForm::Execute()
     // The window is closing after a transfer it stopped: it is not there to be opened.
     if (m_busy)
         return;
-    if (parentWidget())
-        move(parentWidget()->geometry().center() - rect().center());
     exec();
 }
 
 void TOptionsForm::showEvent(QShowEvent* event)
 {
     FillControls(); // FormShow
+    // Centred once its width is known: filling it can change the width
+    // (ЗУЛАН-1 against ЗУЛАН-2).
+    if (parentWidget() && !event->spontaneous())
+        move(parentWidget()->geometry().center() - rect().center());
     QDialog::showEvent(event);
 }
 

@@ -1,5 +1,7 @@
 #include "TWeekTableForm.h"
 
+#include "ReturnKey.h"
+
 #include "Accessibility.h"
 #include "AppFont.h"
 #include "WeekCellDelegate.h"
@@ -126,6 +128,7 @@ TWeekTableForm::TWeekTableForm(QWidget* mainWindow)
     connect(FB_Aply, &QPushButton::clicked, this, &TWeekTableForm::FB_AplyClick);
     connect(FB_Cancel, &QPushButton::clicked, this, &TWeekTableForm::FB_CancelClick);
 
+    ReturnKey::install(this);
     Accessibility::describeControls(this);
 }
 
@@ -170,6 +173,8 @@ void TWeekTableForm::keyPressEvent(QKeyEvent* event)
 
 void TWeekTableForm::FormShow()
 {
+    // A block chosen in one circuit's schedule means nothing in the next one's.
+    Grid1->resetSelection();
     Cells->setHeaders();
     FillGrid();
 }

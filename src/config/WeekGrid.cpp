@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <algorithm>
 
 WeekGrid::WeekGrid(QWidget* parent)
@@ -22,6 +23,35 @@ void WeekGrid::setCellDelegate(WeekCellDelegate* delegate)
 {
     m_delegate = delegate;
     setItemDelegate(delegate);
+}
+
+void WeekGrid::mousePressEvent(QMouseEvent* event)
+{
+    const QModelIndex at = indexAt(event->position().toPoint());
+    const int lastRow = model() ? model()->rowCount() - 1 : 0;
+    const int lastColumn = model() ? model()->columnCount() - 1 : 0;
+    const bool dayHeader = at.isValid() && at.row() == 0 && at.column() > 0;
+    const bool hourHeader = at.isValid() && at.column() == 0 && at.row() > 0;
+    if (event->button() != Qt::LeftButton || !(dayHeader || hourHeader)) {
+        QTableView::mousePressEvent(event);
+        return;
+    }
+    commitEditing();
+    const QModelIndex first = dayHeader ? model()->index(1, at.column()) : model()->index(at.row(), 1);
+    const QModelIndex last = dayHeader ? model()->index(lastRow, at.column()) : model()->index(at.row(), lastColumn);
+    selectionModel()->setCurrentIndex(first, QItemSelectionModel::NoUpdate);
+    selectionModel()->select(QItemSelection(first, last), QItemSelectionModel::ClearAndSelect);
+    viewport()->update();
+    event->accept();
+}
+
+void WeekGrid::resetSelection()
+{
+    if (!model())
+        return;
+    clearSelection();
+    selectionModel()->setCurrentIndex(model()->index(1, 1), QItemSelectionModel::NoUpdate);
+    viewport()->update();
 }
 
 void WeekGrid::commitEditing()

@@ -22,9 +22,14 @@ public:
 
     void copySelection();
     void pasteClipboard();
+    // Drops any block selection and puts the current cell on the first value.
+    void resetSelection();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    // A click on a day's header (row 0) selects that day's column, on an
+    // hour's header (column 0) that hour's row.
+    void mousePressEvent(QMouseEvent* event) override;
     void commitData(QWidget* editor) override;
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
 

@@ -18,6 +18,7 @@ struct LinkEvent
         Drain,         // number: bytes of a late reply read and thrown away
         LateReply,     // bytes: the late reply to an attempt that timed out, skipped
         StrayReply,    // bytes: a reply for another target from a controller that repeats it, skipped
+        PortNotOpened, // number: the COM port; bytes: why it did not open (UTF-8)
     };
 
     std::int64_t msecsSinceEpoch = 0;

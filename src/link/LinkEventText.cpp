@@ -16,7 +16,7 @@ constexpr std::uint8_t ReadCommand = 0x52;
 constexpr std::uint8_t WriteCommand = 0x57;
 constexpr std::uint8_t ReplyBit = 0x80;
 constexpr char TextCodec[] = "windows-1251";
-const QString TimeFormat = QStringLiteral("hh:mm:ss.zzz");
+const QString TimeFormat = QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz");
 const QString Out = QStringLiteral("→");
 const QString In = QStringLiteral("←");
 
@@ -115,6 +115,8 @@ QString LinkEventText::direction(const LinkEvent& event)
 
 QString LinkEventText::hex(const LinkEvent& event)
 {
+    if (event.kind == LinkEvent::Kind::PortNotOpened)
+        return {}; // its bytes are words, not line bytes
     return QString::fromLatin1(event.bytes.toHex(' ')).toUpper();
 }
 
@@ -139,6 +141,8 @@ QString LinkEventText::meaning(const LinkEvent& event)
         return QStringLiteral("запоздавший ответ пропущен: ") + frameMeaning(event.bytes);
     case LinkEvent::Kind::StrayReply:
         return QStringLiteral("ответ не на этот запрос пропущен: ") + frameMeaning(event.bytes);
+    case LinkEvent::Kind::PortNotOpened:
+        return QStringLiteral("COM%1 не открыт: ").arg(event.number) + QString::fromUtf8(event.bytes);
     }
     return {};
 }
@@ -147,4 +151,15 @@ QString LinkEventText::line(const LinkEvent& event)
 {
     return time(event) + QLatin1Char('\t') + direction(event) + QLatin1Char('\t') + hex(event) + QLatin1Char('\t')
          + meaning(event);
+}
+
+QString LinkEventText::fileHeader(const Origin& origin, const QDateTime& saved)
+{
+    const QString device = origin.device.isEmpty() ? QStringLiteral("не прочитан") : origin.device;
+    return QStringLiteral("# %1\n# Порт: COM%2\n# Сетевой адрес: %3\n# Прибор: %4\n# Сохранён: %5\n")
+               .arg(origin.program)
+               .arg(origin.port)
+               .arg(origin.busAddress)
+               .arg(device, saved.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")))
+         + QStringLiteral("Время\tНаправление\tБайты\tЗначение\n");
 }

@@ -2,6 +2,7 @@
 
 #include "LinkEvent.h"
 
+#include <QDateTime>
 #include <QString>
 #include <cstdint>
 
@@ -23,10 +24,22 @@ struct LinkFrameFields
 class LinkEventText
 {
 public:
-    static QString time(const LinkEvent& event);      // "14:05:09.125", local time
+    static QString time(const LinkEvent& event);      // "2008-04-22 14:05:09.125", local time
     static QString direction(const LinkEvent& event); // "→" out, "←" in, empty for the link's own steps
     static QString hex(const LinkEvent& event);       // "00 01 52 10 00 ..."
     static QString meaning(const LinkEvent& event);
     // All four, tab-separated, for a text file.
     static QString line(const LinkEvent& event);
+
+    // What a saved log starts with, so that it tells on its own where it came
+    // from: lines beginning with "# " (the program and its version, the port,
+    // the bus address, the device, when it was saved), then the column names.
+    struct Origin
+    {
+        QString program;
+        int port = 0;
+        int busAddress = 0;
+        QString device; // empty while no device has been read
+    };
+    static QString fileHeader(const Origin& origin, const QDateTime& saved);
 };

@@ -122,6 +122,24 @@ QString PortMap::stateText(const Assignment& assignment)
     return assignment.source == Source::Link ? QStringLiteral("назначен") : QStringLiteral("по умолчанию");
 }
 
+QString PortMap::stateExplanation()
+{
+    return QStringLiteral("назначен — ссылка ports/COMn ведёт на устройство; по умолчанию — ссылки нет, "
+                          "COM n — это /dev/ttyS<n-1>; отсутствует — такого устройства сейчас нет.");
+}
+
+QString PortMap::unassign(int number) const
+{
+    if (number < 1 || number > PortCount)
+        return QStringLiteral("Нет такого COM порта: %1.").arg(number);
+    const QString link = linkPath(m_programDir, number);
+    if (!QFileInfo(link).isSymLink())
+        return {};
+    if (::unlink(QFile::encodeName(link).constData()) != 0)
+        return QStringLiteral("Не удалось удалить ссылку %1: %2.").arg(link, QString::fromLocal8Bit(std::strerror(errno)));
+    return {};
+}
+
 QString PortMap::byIdPathFor(const QString& devicePath) const
 {
     const QString target = QFileInfo(devicePath).canonicalFilePath();

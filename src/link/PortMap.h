@@ -36,11 +36,16 @@ public:
     Assignment assignment(int number) const;
     // How the port lists show an assignment: "назначен", "по умолчанию" or "отсутствует".
     static QString stateText(const Assignment& assignment);
+    // One line that says what the three states mean.
+    static QString stateExplanation();
 
     // Points ports/COMn at the device, through its by-id link where one names it,
     // so that the choice survives re-plugging. Returns an empty text or the reason
     // it could not be done.
     QString assign(int number, const QString& devicePath) const;
+    // Removes the ports/COMn link, so that COM n names /dev/ttyS<n-1> again.
+    // Returns an empty text or the reason it could not be done.
+    QString unassign(int number) const;
 
     // The link that stands for COM n, and the device COM n names without one.
     static QString linkPath(const QString& programDir, int number);

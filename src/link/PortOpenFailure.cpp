@@ -1,6 +1,7 @@
 #include "PortOpenFailure.h"
 
-#include <QDir>
+#include "UucpLock.h"
+
 #include <QFile>
 #include <QStringList>
 #include <cerrno>
@@ -13,26 +14,59 @@
 
 namespace {
 
-// Serial devices belong to this group on Debian and its kin; it is named when
-// the device's own group cannot be told or is root's.
-const QString SerialGroup = QStringLiteral("dialout");
 const QString PortMapHint = QStringLiteral("Назначьте порт в окне «Порты...» меню «Настройка».");
+
+QString ownerName(uid_t uid)
+{
+    if (const passwd* entry = getpwuid(uid))
+        return QString::fromLocal8Bit(entry->pw_name);
+    return QString::number(uid);
+}
+
+QString groupName(gid_t gid)
+{
+    if (const group* entry = getgrgid(gid))
+        return QString::fromLocal8Bit(entry->gr_name);
+    return QString::number(gid);
+}
 
 QString userName()
 {
-    if (const passwd* entry = getpwuid(geteuid()))
-        return QString::fromLocal8Bit(entry->pw_name);
-    return QString::number(geteuid());
+    return ownerName(geteuid());
 }
 
-QString groupOf(const QString& path)
+// The group that may open the device, or empty when no group would help: the
+// group has no read and write on it, or it is root's (a device only root may
+// open, as on a system without a device manager).
+QString groupThatOpens(const struct stat& device)
 {
-    struct stat info {};
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0 || info.st_gid == 0)
-        return SerialGroup;
-    if (const group* entry = getgrgid(info.st_gid))
+    constexpr mode_t GroupReadWrite = S_IRGRP | S_IWGRP;
+    if (device.st_gid == 0 || (device.st_mode & GroupReadWrite) != GroupReadWrite)
+        return {};
+    if (const group* entry = getgrgid(device.st_gid))
         return QString::fromLocal8Bit(entry->gr_name);
-    return SerialGroup;
+    return QString::number(device.st_gid);
+}
+
+QString permissionDetail(const QString& path)
+{
+    const QString user = userName();
+    struct stat device {};
+    if (::stat(QFile::encodeName(path).constData(), &device) != 0)
+        return QStringLiteral("нет прав на доступ.");
+    const QString group = groupThatOpens(device);
+    if (group.isEmpty()) {
+        constexpr mode_t PermissionBits = 07777;
+        return QStringLiteral("нет прав на доступ. Устройство может открыть только root (владелец %1, группа %2, "
+                              "права %3): членство в группе не поможет. Дайте группе права на устройство "
+                              "правилом udev или запустите программу от имени root.")
+            .arg(ownerName(device.st_uid), groupName(device.st_gid),
+                 QStringLiteral("%1").arg(device.st_mode & PermissionBits, 4, 8, QLatin1Char('0')));
+    }
+    return QStringLiteral("нет прав на доступ. Пользователь %1 не входит в группу %2, которой "
+                          "принадлежит устройство. Добавьте его в группу командой "
+                          "«sudo usermod -aG %2 %1» и войдите в систему заново.")
+        .arg(user, group);
 }
 
 QString processName(qint64 pid)
@@ -65,28 +99,6 @@ qint64 flockHolder(const struct stat& device)
     return 0;
 }
 
-// A program that keeps the device open without a lock is found among the open
-// files of every process this user may look into.
-qint64 openHolder(const struct stat& device)
-{
-    const qint64 self = getpid();
-    const QDir proc(QStringLiteral("/proc"));
-    for (const QString& entry : proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        bool isPid = false;
-        const qint64 pid = entry.toLongLong(&isPid);
-        if (!isPid || pid == self)
-            continue;
-        const QDir fds(proc.filePath(entry + QStringLiteral("/fd")));
-        for (const QString& fd : fds.entryList(QDir::System | QDir::NoDotAndDotDot)) {
-            struct stat open {};
-            if (::stat(QFile::encodeName(fds.filePath(fd)).constData(), &open) == 0 && open.st_dev == device.st_dev
-                && open.st_ino == device.st_ino)
-                return pid;
-        }
-    }
-    return 0;
-}
-
 } // namespace
 
 QString PortOpenFailure::text() const
@@ -109,9 +121,12 @@ qint64 PortOpenFailure::holderOf(const QString& path)
     struct stat device {};
     if (::stat(QFile::encodeName(path).constData(), &device) != 0)
         return 0;
+    // Only a lock names its holder: a process that merely has the device open
+    // (the other end of a pseudo-terminal, a monitor) holds nothing, and the
+    // kernel's exclusive flag, when some other program set it, says nothing of who.
     if (const qint64 pid = flockHolder(device))
         return pid;
-    return openHolder(device);
+    return UucpLock().holderOf(path);
 }
 
 PortOpenFailure PortOpenFailure::classify(const QString& path, int error, const QString& linkPath)
@@ -128,16 +143,10 @@ PortOpenFailure PortOpenFailure::classify(const QString& path, int error, const 
                 + PortMapHint;
         break;
     case EACCES:
-    case EPERM: {
+    case EPERM:
         failure.kind = Kind::PermissionDenied;
-        const QString user = userName();
-        const QString group = groupOf(path);
-        failure.detail = QStringLiteral("нет прав на доступ. Пользователь %1 не входит в группу %2, которой "
-                                        "принадлежит устройство. Добавьте его в группу командой "
-                                        "«sudo usermod -aG %2 %1» и войдите в систему заново.")
-                             .arg(user, group);
+        failure.detail = permissionDetail(path);
         break;
-    }
     case EBUSY:
     case EWOULDBLOCK: {
         failure.kind = Kind::Busy;

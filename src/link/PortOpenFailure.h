@@ -31,6 +31,7 @@ struct PortOpenFailure
     static PortOpenFailure classify(const QString& path, int error, const QString& linkPath = {});
     static PortOpenFailure notSelected();
 
-    // The process that holds `path` locked or open, or 0 when none can be told.
+    // The process that holds `path` locked (its flock or its UUCP lock file), or
+    // 0 when none does: a process that only has it open is no holder.
     static qint64 holderOf(const QString& path);
 };

@@ -6,7 +6,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/file.h>
-#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -79,17 +78,23 @@ bool SerialPort::open(const QString& path)
         return false;
     }
     int refusal = 0;
-    if (!(isatty(fd) || isSocket(fd)))
+    const bool socket = isSocket(fd);
+    if (!(isatty(fd) || socket))
         refusal = ENOTTY;
     else if (flock(fd, LOCK_EX | LOCK_NB) != 0)
         refusal = errno;
+    else if (!socket && m_lock.take(path) == UucpLock::Outcome::Held)
+        refusal = EWOULDBLOCK;
     if (refusal != 0) {
         m_openError = refusal;
         ::close(fd);
         return false;
     }
     m_openError = 0;
-    ioctl(fd, TIOCEXCL);
+    // No TIOCEXCL: the kernel keeps that flag for as long as anyone has the tty
+    // open, so a holder killed outright would leave a device that no user but
+    // root can open again, and whose blame falls on whoever keeps it open. The
+    // flock goes with its holder, however it ends.
     m_fd = fd;
     return true;
 }
@@ -98,10 +103,9 @@ void SerialPort::close()
 {
     if (m_fd < 0)
         return;
-    // The exclusive flag outlives the descriptor when someone else keeps the tty open.
-    ioctl(m_fd, TIOCNXCL);
     ::close(m_fd);
     m_fd = -1;
+    m_lock.release();
 }
 
 bool SerialPort::isOpen() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LinkClock.h"
+#include "UucpLock.h"
 
 #include <QString>
 #include <chrono>
@@ -13,7 +14,9 @@
 // microsecond), and the link blocks its thread by design, which QSerialPort's
 // event-driven waitFor* calls add latency to rather than remove. Exclusivity is
 // an flock() on the open file description, which holds for root and for a
-// second open inside the same process, plus TIOCEXCL against other programs.
+// second open inside the same process and ends with its holder, however that
+// ends; and the UUCP lock file that other serial programs on Linux take and
+// respect (UucpLock).
 class SerialPort
 {
 public:
@@ -27,7 +30,8 @@ public:
     // where bytes are fed to the link without a tty (the frame fuzzer).
     bool open(const QString& path);
     // The errno of the last open that failed (ENOTTY for a file that is no
-    // terminal, EWOULDBLOCK when another opener holds the lock), 0 after success.
+    // terminal, EWOULDBLOCK when another opener holds the flock or the UUCP
+    // lock file), 0 after success.
     int openError() const { return m_openError; }
     void close();
     bool isOpen() const;
@@ -62,6 +66,7 @@ private:
     void flush(int queueSelector);
 
     LinkClock* m_clock;
+    UucpLock m_lock;
     int m_fd = -1;
     int m_openError = 0;
 };

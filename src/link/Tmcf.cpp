@@ -66,6 +66,8 @@ Tmcf::~Tmcf() = default;
 
 QString Tmcf::portPath(std::uint8_t portNumber) const
 {
+    if (!m_devicePath.isEmpty())
+        return m_devicePath;
     const QString link = PortMap::linkPath(m_programDir, portNumber);
     const QFileInfo info(link);
     if (info.isSymLink() || info.exists())
@@ -100,6 +102,8 @@ void Tmcf::OpenPort(std::uint8_t portNumber, std::uint32_t baudRate)
         ResultCode = LinkCannotOpen;
         PortOpen = false;
         noteOpenFailure(portNumber);
+        if (m_log)
+            m_log->append(LinkEvent::Kind::PortNotOpened, m_openFailure.text().toUtf8(), portNumber);
         return;
     }
     m_openFailure = {};

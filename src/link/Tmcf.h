@@ -38,6 +38,10 @@ public:
     explicit Tmcf(const QString& programDir);
     ~Tmcf(); // Does not close the port and sends nothing.
 
+    // A device named outright (zulan-collect --port /dev/ttyUSB0): every port
+    // number then opens it, without a ports/COMn link. Empty restores the map.
+    void setDevicePath(const QString& path) { m_devicePath = path; }
+
     void OpenPort(std::uint8_t portNumber, std::uint32_t baudRate);
     void ClosePort();
     int LastError() const;
@@ -98,6 +102,7 @@ private:
     void noteOpenFailure(std::uint8_t portNumber);
 
     QString m_programDir;
+    QString m_devicePath;
     std::unique_ptr<SerialPort> m_port;
     int ResultCode = LinkOk;
     std::array<std::uint8_t, FrameSize> Request{};

@@ -5,6 +5,7 @@
 #include "MessageBox.h"
 #include "ModemDial.h"
 #include "ModemKeys.h"
+#include "ReturnKey.h"
 #include "SettingsStore.h"
 #include "TAddNumForm.h"
 
@@ -152,6 +153,7 @@ void TModemForm::layOut()
 void TModemForm::FormCreate()
 {
     HangUpRequested = false;
+    ReturnKey::install(this);
     // A connection can drop at any time; it is noticed between the user's actions.
     m_lineWatch = new QTimer(this);
     m_lineWatch->setInterval(LineWatchIntervalMs);
@@ -186,6 +188,8 @@ void TModemForm::FormShow()
     const bool pulse = m_store.readBool(ModemKeys::Section, ModemKeys::PulseDial, ModemKeys::DefaultPulseDial);
     (pulse ? FRB_Pulse : FRB_Tone)->setChecked(true);
     FillPhoneList();
+    // The first in the tab order, so that Enter dials at once.
+    FB_Dial->setFocus();
 }
 
 void TModemForm::FillPhoneList()

@@ -91,6 +91,10 @@ void describeControls(QWidget* window)
             continue;
         if (control->accessibleDescription().isEmpty())
             control->setAccessibleDescription(control->objectName());
+        // A label left without a fixed name is named by its text, whatever it
+        // says now ("Событий: 1234", a status text); a fixed copy would go stale.
+        if (qobject_cast<QLabel*>(control))
+            continue;
         if (control->accessibleName().isEmpty()) {
             const QString name = labelled.contains(control) ? labelled.value(control) : captionOf(control);
             if (!name.isEmpty())

@@ -6,7 +6,8 @@ class QWidget;
 // and cannot see its object name. Every window calls describeControls() once
 // its controls exist: each named control then gets, where it has none yet,
 // its caption (or the text of the label whose buddy it is) as accessible name
-// and its object name as accessible description.
+// and its object name as accessible description. A label keeps no copy of its
+// text as its name: the accessibility bus reads the text it shows now.
 namespace Accessibility {
 
 void describeControls(QWidget* window);

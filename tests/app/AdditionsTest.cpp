@@ -198,4 +198,57 @@ TEST_F(AdditionsTest, PlotFollowsTheTableThroughADumpLoadAndASort)
     EXPECT_TRUE(plot->plot() == loaded);
 }
 
+// A dump named on the command line (a double click in the file manager) is
+// shown as a read with Shift held shows it: the same rows, labels and plot. A
+// file that is no dump gets the usual message.
+TEST_F(AdditionsTest, AFileOnTheCommandLineShowsItsDump)
+{
+    dir.writeFile("elsewhere/site.zls", ImageGenerator().generate());
+    const QString path = dir.filePath("elsewhere/site.zls");
+    ShiftKey::setOverride(true);
+    ModalDriver::whenModal([&](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        ASSERT_NE(dialog, nullptr);
+        dialog->findChild<QLineEdit*>("fileNameEdit")->setText(path);
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    form->FB_Read->click();
+    ShiftKey::setOverride(std::nullopt);
+    ASSERT_EQ(messages.texts().last(), "Чтение статистики успешно завершено.");
+    const StatsTableModel& shiftRead = form->table();
+    QStringList expectedCells;
+    for (int row = 0; row < shiftRead.tableRowCount(); ++row)
+        for (int column = 0; column < shiftRead.columnCountTotal(); ++column)
+            expectedCells << shiftRead.cell(column, row);
+    const QStringList expectedLabels{form->L_DevNum->text(), form->L_Title1->text(), form->L_Title2->text()};
+    const ArchivePlot expectedPlot = ArchivePlot::fromTable(shiftRead);
+
+    AppWindows opened(dir.programDir());
+    opened.MainForm->show();
+    const qsizetype shown = messages.texts().size();
+    QDir::setCurrent(dir.filePath("elsewhere"));
+    opened.openFromCommandLine({"zulan-stat", "site.zls"});
+    QDir::setCurrent(dir.programDir());
+    ASSERT_TRUE(waitFor([&] { return messages.texts().size() > shown; }));
+    EXPECT_EQ(messages.texts().last(), "Чтение статистики успешно завершено.");
+    const StatsTableModel& table = opened.MainForm->table();
+    QStringList cells;
+    for (int row = 0; row < table.tableRowCount(); ++row)
+        for (int column = 0; column < table.columnCountTotal(); ++column)
+            cells << table.cell(column, row);
+    EXPECT_EQ(cells, expectedCells);
+    EXPECT_EQ((QStringList{opened.MainForm->L_DevNum->text(), opened.MainForm->L_Title1->text(),
+                           opened.MainForm->L_Title2->text()}),
+              expectedLabels);
+    EXPECT_TRUE(ArchivePlot::fromTable(table) == expectedPlot);
+
+    QDir().mkpath(dir.filePath("folder.zls"));
+    for (const char* name : {"missing.zls", "folder.zls"}) {
+        const qsizetype before = messages.texts().size();
+        opened.openFromCommandLine({"zulan-stat", dir.filePath(name)});
+        ASSERT_TRUE(waitFor([&] { return messages.texts().size() > before; })) << name;
+        EXPECT_EQ(messages.texts().last(), "Ошибка при открытии файла " + dir.filePath(name)) << name;
+    }
+}
+
 } // namespace

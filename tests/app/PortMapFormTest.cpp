@@ -99,4 +99,37 @@ TEST_F(PortMapFormTest, AssignedPortIsTheOneTheReadUsesAndAMissingTargetShows)
     EXPECT_FALSE(controller.requestLog().isEmpty());
 }
 
+// An assignment can be taken back: the link goes, COM n names its default
+// device again; one line under the list says what each state means.
+TEST_F(PortMapFormTest, AnAssignmentIsRemovedAndTheStatesAreExplained)
+{
+    ASSERT_TRUE(QFile::link(dir.filePath("dev/ttyUSB7"), dir.filePath("ports/COM5")));
+    AppWindows windows(dir.programDir());
+    windows.MainForm->show();
+    windows.PortMapForm->setDeviceRoots(dir.filePath("dev"), dir.filePath("dev/serial/by-id"));
+    QStringList before, after;
+    QString explanation;
+    bool explanationShown = false;
+    ModalDriver::whenModal([&](QWidget* modal) {
+        auto* window = qobject_cast<TPortMapForm*>(modal);
+        ASSERT_NE(window, nullptr);
+        explanation = window->L_States->text();
+        explanationShown = window->L_States->isVisible();
+        before = {cell(window->ports(), 4, TPortMapForm::PortDevice), cell(window->ports(), 4, TPortMapForm::PortState)};
+        window->Grid_Ports->selectRow(4);
+        window->FB_Unassign->click();
+        after = {cell(window->ports(), 4, TPortMapForm::PortDevice), cell(window->ports(), 4, TPortMapForm::PortState)};
+        window->FB_Close->click();
+    });
+    windows.MainForm->N11->trigger();
+
+    EXPECT_EQ(before, QStringList({dir.filePath("dev/ttyUSB7"), "отсутствует"}));
+    EXPECT_EQ(after, QStringList({dir.filePath("dev/ttyS4"), "отсутствует"}));
+    EXPECT_FALSE(QFileInfo(dir.filePath("ports/COM5")).isSymLink());
+    EXPECT_TRUE(explanationShown);
+    for (const char* state : {"назначен", "по умолчанию", "отсутствует"})
+        EXPECT_TRUE(explanation.contains(QString::fromUtf8(state))) << state;
+    EXPECT_TRUE(messages.texts().isEmpty());
+}
+
 } // namespace

@@ -23,7 +23,10 @@ TEST(CollectOptions, WhatARunIsAskedToDo)
     EXPECT_EQ(whole.options.outDir, "/tmp/x");
     EXPECT_TRUE(whole.options.interval.wholeArchive);
     EXPECT_TRUE(whole.options.csv);
-    EXPECT_FALSE(whole.options.csvByteOrderMark);
+    EXPECT_TRUE(whole.options.csvByteOrderMark); // on by default, as in the window
+    const CollectCommandLine bare = parse(Required + QStringList{"--csv", "--no-bom"});
+    ASSERT_EQ(bare.outcome, Outcome::Run) << bare.error.toStdString();
+    EXPECT_FALSE(bare.options.csvByteOrderMark);
     EXPECT_TRUE(whole.options.slk);
     EXPECT_FALSE(whole.options.repeat);
     EXPECT_FALSE(whole.options.byteTimeoutMs);
@@ -63,6 +66,14 @@ TEST(CollectOptions, WhatARunIsAskedToDo)
     ASSERT_EQ(dialed.outcome, Outcome::Run) << dialed.error.toStdString();
     EXPECT_TRUE(dialed.options.modem);
     EXPECT_EQ(dialed.options.phone, "8(495)123-45-67,,W*2#");
+    // Blanks are fine, as in the phone book.
+    const CollectCommandLine spaced = parse(Required + QStringList{"--modem", "--phone", "8 495 1234567"});
+    ASSERT_EQ(spaced.outcome, Outcome::Run) << spaced.error.toStdString();
+    EXPECT_EQ(spaced.options.phone, "8 495 1234567");
+    // A device given by its path.
+    const CollectCommandLine device = parse({"--port", "/dev/serial/by-id/usb-FTDI-if00-port0", "--bus", "1", "--out", "o"});
+    ASSERT_EQ(device.outcome, Outcome::Run) << device.error.toStdString();
+    EXPECT_EQ(device.options.portDevice, "/dev/serial/by-id/usb-FTDI-if00-port0");
     EXPECT_FALSE(dialed.options.pulseDialing);
     EXPECT_EQ(dialed.options.dialTimeoutSeconds, CollectCommandLine::DefaultDialTimeoutSeconds);
     for (const char* mode : {"--tone", "--pulse"}) {
@@ -98,13 +109,18 @@ TEST(CollectOptions, WrongCommandLinesAreRefusedWithAReason)
         {Required + QStringList{"--from", "2008-02-30"}, "2008-02-30"},
         {Required + QStringList{"--from", "2008-04-02", "--to", "2008-04-01"}, "--to"},
         {Required + QStringList{"--bom"}, "--csv"},
+        {Required + QStringList{"--no-bom"}, "--csv"},
+        {Required + QStringList{"--csv", "--bom", "--no-bom"}, "--no-bom"},
         {Required + QStringList{"--repeat", "0"}, "--repeat"},
         {Required + QStringList{"--repeat", "11"}, "--repeat"},
         {Required + QStringList{"--byte-timeout", "19"}, "--byte-timeout"},
         {Required + QStringList{"--modem"}, "--phone"},
         {Required + QStringList{"--phone", "123"}, "--modem"},
         {Required + QStringList{"--tone"}, "--modem"},
-        {Required + QStringList{"--modem", "--phone", "12 34"}, "12 34"},
+        {Required + QStringList{"--modem", "--phone", " 1234"}, "пробелом"},
+        {Required + QStringList{"--modem", "--phone", "123;ATH"}, "123;ATH"},
+        {Required + QStringList{"--modem", "--phone", "123 ATH"}, "123 ATH"},
+        {Required + QStringList{"--modem", "--phone", "123\nATH"}, "перевод строки"},
         {Required + QStringList{"--modem", "--phone", "123\rATH"}, "--phone"},
         {Required + QStringList{"--modem", "--phone", ""}, "--phone"},
         {Required + QStringList{"--modem", "--phone", "1", "--tone", "--pulse"}, "--tone"},
@@ -126,7 +142,7 @@ TEST(CollectOptions, HelpSaysWhatThereIs)
     EXPECT_EQ(parse({"--help"}).outcome, Outcome::Help);
     EXPECT_EQ(parse({"-h"}).outcome, Outcome::Help);
     const QString help = CollectCommandLine::helpText();
-    for (const char* option : {"--port", "--bus", "--out", "--from", "--to", "--csv", "--bom", "--slk", "--repeat",
+    for (const char* option : {"--port", "--bus", "--out", "--from", "--to", "--csv", "--bom", "--no-bom", "--slk", "--repeat",
                                "--byte-timeout", "--modem", "--phone", "--tone", "--pulse", "--dial-timeout",
                                "--quick", "--list-ports", "--help", "Settings.ini", "Ctrl+C"})
         EXPECT_TRUE(help.contains(QString::fromUtf8(option))) << option;

@@ -22,6 +22,8 @@
 
 #include <QDateEdit>
 #include <QDir>
+#include <QMap>
+#include <QSet>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -184,11 +186,79 @@ TEST_F(CollectorTest, ReadsGiveTheWindowsDumpAndTables)
         ASSERT_GT(table.tableRowCount(), 2);
         EXPECT_EQ(dir.readFile("out/" + base + ".csv"),
                   CsvWriter::render(table, form->L_Title1->text(), form->L_Title2->text(),
-                                    CsvWriter::ByteOrderMark::Without));
+                                    CsvWriter::ByteOrderMark::With));
         const SylkInput input{form->L_Title1->text(), form->L_Title2->text(), table.columnCountTotal(),
                               table.tableRowCount(), [&table](int column, int row) { return table.cell(column, row); }};
         EXPECT_EQ(dir.readFile("out/" + base + ".slk"), SylkWriter::render(input, SylkWriter::localeCharset()));
         windows.reset();
+    }
+}
+
+// A second run in the same minute, or one that meets files of that name, takes
+// the next free -2, -3, ... for all of its files together and leaves every
+// earlier file as it was.
+TEST_F(CollectorTest, ARunNeverReplacesEarlierOutput)
+{
+    startController();
+    const QStringList arguments{"--port", "COM1", "--bus", "0", "--out", dir.filePath("out"), "--csv", "--slk"};
+    const Outcome first = collect(arguments);
+    ASSERT_EQ(first.exitCode, CollectExitCode::Success) << first.err.toStdString();
+    const QStringList firstFiles = first.out.split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(firstFiles.size(), 3);
+    const QString firstDump = QFileInfo(firstFiles.first()).fileName();
+    const QString label = firstDump.left(firstDump.indexOf(QRegularExpression("-\\d{4}-\\d{2}-\\d{2}@")));
+
+    // Whichever minute the next run ends in, its plain name and its -2 are taken.
+    const QDateTime now = QDateTime::currentDateTime();
+    for (int minute = 0; minute < 3; ++minute) {
+        QString name = DumpFile::fileName(label, now.addSecs(60 * minute));
+        name.chop(4);
+        if (!QFileInfo::exists(dir.filePath("out/" + name + ".zls")))
+            dir.writeFile("out/" + name + ".slk", "not mine");
+        dir.writeFile("out/" + name + "-2.zls", "not mine");
+    }
+    QMap<QString, QByteArray> before;
+    for (const QString& file : outFiles())
+        before[file] = dir.readFile("out/" + file);
+
+    const Outcome second = collect(arguments);
+    ASSERT_EQ(second.exitCode, CollectExitCode::Success) << second.err.toStdString();
+    const QStringList secondFiles = second.out.split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(secondFiles.size(), 3);
+    const QString stem = QFileInfo(secondFiles.first()).completeBaseName();
+    EXPECT_TRUE(stem.endsWith("-3")) << stem.toStdString();
+    for (const QString& path : secondFiles)
+        EXPECT_EQ(QFileInfo(path).completeBaseName(), stem) << path.toStdString();
+    for (auto it = before.cbegin(); it != before.cend(); ++it)
+        EXPECT_EQ(dir.readFile("out/" + it.key()), it.value()) << it.key().toStdString();
+    EXPECT_EQ(outFiles().size(), before.size() + 3);
+}
+
+// An installed copy's query writes nothing, so it leaves no folder either: not
+// in the documents folder, and not at the root when HOME is unset.
+TEST_F(CollectorTest, AQueryOfAnInstalledCopyCreatesNoFolder)
+{
+    dir.writeFile("prefix/share/applications/zulan-stat.desktop", "[Desktop Entry]\n");
+    QDir().mkpath(dir.filePath("prefix/bin"));
+    QDir().mkpath(dir.filePath("home"));
+    const QString installed = dir.filePath("prefix/bin/zulan-collect");
+    ASSERT_TRUE(QFile::copy(program, installed));
+    QFile::setPermissions(installed, QFile::permissions(installed) | QFileDevice::ExeOwner);
+    for (const bool withHome : {true, false}) {
+        SCOPED_TRACE(withHome ? "HOME set" : "HOME unset");
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_DOCUMENTS_DIR"})
+            environment.remove(name);
+        if (withHome)
+            environment.insert("HOME", dir.filePath("home"));
+        QProcess process;
+        process.setProcessEnvironment(environment);
+        process.start(installed, {"--list-ports"});
+        ASSERT_TRUE(process.waitForFinished(CollectProgram::RunTimeoutMs));
+        EXPECT_EQ(process.exitCode(), CollectExitCode::Success) << process.readAllStandardError().toStdString();
+        EXPECT_EQ(QDir(dir.filePath("home")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList());
+        EXPECT_FALSE(QFileInfo::exists("/Documents"));
     }
 }
 
@@ -332,12 +402,16 @@ TEST_F(CollectorTest, ThroughAModemTheReadGivesWhatTheCableGives)
     ModemSettings modem;
     modem.enabled = true;
     controller->setModem(modem);
-    const Outcome dialed = collect({"--port", "COM1", "--bus", "0", "--out", dir.filePath("modem"), "--modem",
-                                    "--phone", "5551234", "--tone"});
+    // The device by its path, no ports/COMn link needed; blanks in the number as the phone book has them.
+    const Outcome dialed = collect({"--port", controller->slavePath(), "--bus", "0", "--out", dir.filePath("modem"),
+                                    "--modem", "--phone", "555 1234", "--tone"});
     ASSERT_EQ(dialed.exitCode, CollectExitCode::Success) << dialed.err.toStdString();
+    // Not a terminal: the wait is said once, with its bound.
+    EXPECT_EQ(dialed.err.count("Набор номера 555 1234: ждём ответа модема, не дольше 120 с\n"), 1)
+        << dialed.err.toStdString();
     EXPECT_TRUE(dialed.err.contains("Соединение установлено.\nCONNECT 9600\n")) << dialed.err.toStdString();
     EXPECT_TRUE(dialed.err.contains("Чтение статистики успешно завершено."));
-    EXPECT_TRUE(controller->receivedBytes().contains("ATZ\rATDT5551234\r"));
+    EXPECT_TRUE(controller->receivedBytes().contains("ATZ\rATDT555 1234\r"));
     // Closing the port after the read is the hang-up.
     EXPECT_TRUE(waitFor([&] { return !controller->modemConnected(); }));
 
@@ -446,6 +520,23 @@ TEST_F(CollectorTest, ListPortsShowsTheLinksOfTheProgramFolder)
     EXPECT_EQ(line("COM1"), "COM1 " + controller->slavePath() + " назначен") << run.out.toStdString();
     EXPECT_TRUE(line("COM16").startsWith("COM16 /dev/ttyS15 ")) << run.out.toStdString();
     EXPECT_TRUE(line("COM17").isEmpty());
+    EXPECT_TRUE(run.out.contains("по умолчанию — ссылки нет")) << run.out.toStdString();
+
+    // A long by-id name keeps the states in one column.
+    const QString longName = dir.filePath("usb-FTDI_FT232R_USB_UART_A10KZQ9X_with_a_rather_long_name-if00-port0");
+    ASSERT_TRUE(QFile::link(controller->slavePath(), longName));
+    QFile::remove(dir.filePath("ports/COM2"));
+    ASSERT_TRUE(QFile::link(longName, dir.filePath("ports/COM2")));
+    const Outcome wide = collect({"--list-ports"});
+    QSet<qsizetype> stateColumns;
+    for (const QString& l : wide.out.split('\n')) {
+        if (!l.startsWith("  COM"))
+            continue;
+        const QRegularExpressionMatch state = QRegularExpression(" (назначен|по умолчанию|отсутствует)$").match(l);
+        ASSERT_TRUE(state.hasMatch()) << l.toStdString();
+        stateColumns << state.capturedStart(1);
+    }
+    EXPECT_EQ(stateColumns.size(), 1) << wide.out.toStdString();
 }
 
 TEST_F(CollectorTest, LinksNoWidgets)

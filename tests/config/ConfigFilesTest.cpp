@@ -1,3 +1,4 @@
+#include "AtomicFile.h"
 #include "ConfigBlock.h"
 #include "DumpFile.h"
 #include "LoadConfigBlockFromDump.h"
@@ -112,6 +113,27 @@ TEST(SettingsBackup, NamedAfterTheDeviceAndNeverOverwritten)
         ConfigBlock loaded;
         ASSERT_TRUE(LoadConfigBlockFromDump(path, loaded));
         EXPECT_TRUE(loaded == block) << path.toStdString();
+    }
+}
+
+// A backup, a dump and an export are ordinary files: a colleague or a backup
+// job reads them as the umask allows, not only their owner.
+TEST(FilesMade, FollowTheUmask)
+{
+    TempDir dir;
+    const mode_t saved = umask(027);
+    const SettingsBackup::Result backup = SettingsBackup::save(dir.programDir(), numbered("1", '\0'), Example);
+    const QString dump = DumpFile::save(dir.programDir(), "№2", Example, MemoryImage(), DumpFile::Content::Whole);
+    QString reason;
+    const bool exported = AtomicFile::write(dir.filePath("data.csv"), "a;b\r\n", &reason);
+    umask(saved);
+    ASSERT_TRUE(backup.saved) << backup.error.toStdString();
+    ASSERT_FALSE(dump.isEmpty());
+    ASSERT_TRUE(exported) << reason.toStdString();
+    for (const QString& path : {QDir::fromNativeSeparators(backup.path), dump, dir.filePath("data.csv")}) {
+        struct stat info {};
+        ASSERT_EQ(stat(QFile::encodeName(path).constData(), &info), 0) << path.toStdString();
+        EXPECT_EQ(info.st_mode & 0777, 0640u) << path.toStdString();
     }
 }
 

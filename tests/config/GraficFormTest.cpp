@@ -179,22 +179,30 @@ TEST_F(GraficFormTest, CtrlDoubleClickSmoothsAnInnerPointOnly)
     }
 }
 
-TEST_F(GraficFormTest, AByteAboveTheEditorsRangeSitsAboveTheAxisAndOpensWithNinetyOne)
+// A byte no working controller holds still has its point inside the chart:
+// the axis grows to hold it, so the point can be opened and set like any
+// other, and the axis returns to 15..95 once every point lies inside that.
+TEST_F(GraficFormTest, AnOutOfRangeByteIsDrawnInsideTheGrownAxisAndCanBeSet)
 {
     curve[10] = 100; // position 42
     showWindow();
     EXPECT_EQ(shownValue(42), 118);
-    const QPoint above = pointPos(42);
-    const QPoint topOfAxis = form.DecisionGraph1->positionOf(QPointF(8, 95));
-    EXPECT_LT(above.y(), topOfAxis.y());
+    EXPECT_GE(form.AxisMains->max(), 118 + 1);
+    EXPECT_EQ(form.AxisMains->min(), 15);
+    EXPECT_EQ(int(form.AxisMains->max() - 15) % 10, 0); // ticks stay every 10 °C
+    EXPECT_EQ(form.AxisMains->tickCount(), int(form.AxisMains->max() - 15) / 10 + 1);
+    const QPoint point = pointPos(42);
+    EXPECT_TRUE(form.Chart->plotArea().toRect().contains(point)) << point.x() << "," << point.y();
 
-    form.Series1DblClick(42, above, Qt::NoModifier);
+    doubleClick(point);
     ASSERT_TRUE(form.FSE_Value->isVisible());
     EXPECT_EQ(form.FSE_Value->value(), 91);
-    // However far off the point lies, the box stays where it can be seen.
     EXPECT_TRUE(viewport()->rect().contains(form.FSE_Value->geometry()));
-    QTest::keyClick(form.FSE_Value, Qt::Key_Return);
-    EXPECT_EQ(curve[10], 73);
+    enterValue("60");
+    EXPECT_EQ(curve[10], 42);
+    EXPECT_EQ(shownValue(42), 60);
+    EXPECT_EQ(form.AxisMains->min(), 15);
+    EXPECT_EQ(form.AxisMains->max(), 95);
 }
 
 TEST_F(GraficFormTest, ShiftDragSetsAWholeDegreeWithinTheRange)

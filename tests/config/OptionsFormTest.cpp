@@ -184,6 +184,31 @@ TEST_F(OptionsFormTest, OpensFromTheMainMenuWithNothingLoaded)
     EXPECT_FALSE(form->isVisible());
 }
 
+// Re-opened after a read changed its width, the window is centred over the
+// main window: it is placed once filling it has set its width.
+TEST_F(OptionsFormTest, ReopenedAfterAWidthChangeItIsCentred)
+{
+    start();
+    windows->MainForm->show();
+    ModalDriver::whenModal([&](QWidget*) {
+        form->FRB_Art2->setChecked(true);
+        readFromController();
+        form->close();
+    });
+    windows->MainForm->N8->trigger();
+    const int readWidth = form->width();
+
+    QPoint offset;
+    ModalDriver::whenModal([&](QWidget*) {
+        offset = form->geometry().center() - windows->MainForm->geometry().center();
+        form->close();
+    });
+    windows->MainForm->N8->trigger();
+    EXPECT_EQ(form->width(), readWidth);
+    EXPECT_LE(std::abs(offset.x()), 2) << offset.x(); // halves of odd sizes round
+    EXPECT_LE(std::abs(offset.y()), 2) << offset.y();
+}
+
 TEST_F(OptionsFormTest, EveryControlIsNamedForAssistiveTechnology)
 {
     startShown();

@@ -1,3 +1,4 @@
+#include "AccessibleName.h"
 #include "ModalDriver.h"
 #include "TWeekTableForm.h"
 #include "WeekCellDelegate.h"
@@ -263,9 +264,8 @@ TEST_F(WeekTableFormTest, EnterGoesDownAndAButtonTakesOverACellStillBeingEdited)
     QTest::mouseClick(form.FB_Aply, Qt::LeftButton);
     EXPECT_EQ(bytes[std::size_t(WeekTableModel::scheduleIndex(4, 10))], 21);
     EXPECT_EQ(bytes[std::size_t(WeekTableModel::scheduleIndex(4, 11))], 22);
-    // Headers are not cells to edit or select.
-    clickCell(4, 0);
-    clickCell(0, 5);
+    // The corner is no cell to edit or select.
+    clickCell(0, 0);
     EXPECT_EQ(form.Grid1->currentIndex(), cellIndex(4, 11));
 }
 
@@ -287,6 +287,50 @@ TEST_F(WeekTableFormTest, TypingIntoASelectedBlockFillsIt)
     EXPECT_EQ(bytes[std::size_t(WeekTableModel::scheduleIndex(3, 4))], 20);
     QTest::mouseClick(form.FB_Aply, Qt::LeftButton);
     EXPECT_EQ(bytes[std::size_t(WeekTableModel::scheduleIndex(3, 4))], 28);
+}
+
+// A click on a day's header selects that day, on an hour's header that hour,
+// and a block so chosen fills at once; it does not carry over into the next
+// showing (the other circuit's schedule).
+TEST_F(WeekTableFormTest, HeadersSelectADayOrAnHourAndTheSelectionEndsWithTheShowing)
+{
+    std::fill(bytes.begin(), bytes.end(), 20);
+    showWindow(Heating);
+    clickCell(3, 0);
+    typeText("25");
+    pressKey(Qt::Key_Return);
+    ASSERT_TRUE(waitFor([&] { return editor() == nullptr; }));
+    for (int row = 1; row < WeekTableModel::RowCount; ++row)
+        EXPECT_EQ(cell(3, row), "25") << row;
+    EXPECT_EQ(cell(2, 5), "20");
+
+    clickCell(0, 8);
+    typeText("12");
+    pressKey(Qt::Key_Return);
+    ASSERT_TRUE(waitFor([&] { return editor() == nullptr; }));
+    for (int column = 1; column < WeekTableModel::ColumnCount; ++column)
+        EXPECT_EQ(cell(column, 8), "12") << column;
+    EXPECT_EQ(cell(1, 9), "20");
+    EXPECT_GT(form.Grid1->selectionModel()->selectedIndexes().size(), 1);
+
+    form.close();
+    showWindow(Heating);
+    EXPECT_TRUE(form.Grid1->selectionModel()->selectedIndexes().isEmpty());
+    EXPECT_EQ(form.Grid1->currentIndex(), cellIndex(1, 1));
+}
+
+// Return on a focused button presses it, as Space does.
+TEST_F(WeekTableFormTest, ReturnOnAFocusedButtonPressesIt)
+{
+    std::fill(bytes.begin(), bytes.end(), 20);
+    showWindow(Heating);
+    typeIntoCell(1, 1, "27");
+    form.FB_Aply->setFocus();
+    pressKey(Qt::Key_Return);
+    EXPECT_EQ(bytes[std::size_t(WeekTableModel::scheduleIndex(1, 1))], 27);
+    form.FB_Cancel->setFocus();
+    pressKey(Qt::Key_Return);
+    EXPECT_FALSE(form.isVisible());
 }
 
 TEST_F(WeekTableFormTest, ADayCopiesToAnotherDayAndBlocksPasteFromASpreadsheet)
@@ -416,7 +460,7 @@ TEST_F(WeekTableFormTest, LayoutCaptionsAndAccessibleNames)
     };
     for (const Control& c : controls) {
         SCOPED_TRACE(c.widget->objectName().toStdString());
-        EXPECT_EQ(c.widget->accessibleName(), c.name);
+        EXPECT_EQ(accessibleNameOf(c.widget), c.name);
         EXPECT_EQ(c.widget->accessibleDescription(), c.widget->objectName());
         if (auto* button = qobject_cast<QPushButton*>(c.widget)) {
             EXPECT_EQ(button->text(), c.name);

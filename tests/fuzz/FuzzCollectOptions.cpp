@@ -52,8 +52,10 @@ void checkRun(const CollectOptions& o)
         return;
     }
     // Only what a modem dials reaches its command line: no CR, no second command.
-    static const QRegularExpression dialable(QStringLiteral("^[0-9*#,+()WwPpTt!@;-]+$"));
-    check(dialable.match(o.phone).hasMatch(), "phone number that is not a dial string");
+    // Blanks inside a number are dialled as the phone book's are; modems skip them.
+    static const QRegularExpression dialable(QStringLiteral("^[0-9*#,+()WwPpTt!@;-][0-9*#,+()WwPpTt!@; -]*$"));
+    check(dialable.match(o.phone).hasMatch() && !o.phone.endsWith(QLatin1Char(' ')),
+          "phone number that is not a dial string");
     check(o.dialTimeoutSeconds >= CollectCommandLine::MinDialTimeoutSeconds
               && o.dialTimeoutSeconds <= CollectCommandLine::MaxDialTimeoutSeconds,
           "dial timeout");

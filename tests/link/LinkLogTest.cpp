@@ -124,7 +124,7 @@ TEST_F(LinkLogTest, ShowsATimeoutItsRetryAndABadChecksumInOrderWithTheirFields)
     EXPECT_EQ(LinkEventText::meaning(log.at(12)), "ответ на чтение (0xD2), шина 1, адрес 0x02F8, КС неверна: 0x"
                                                       + hex2(spoiled.checksum) + " вместо 0x"
                                                       + hex2(spoiled.expectedChecksum));
-    EXPECT_TRUE(QRegularExpression("^\\d\\d:\\d\\d:\\d\\d\\.\\d{3}$").match(LinkEventText::time(log.at(0))).hasMatch());
+    EXPECT_TRUE(QRegularExpression("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{3}$").match(LinkEventText::time(log.at(0))).hasMatch());
 }
 
 TEST_F(LinkLogTest, ShowsModemLinesAndLogsNothingOnceSwitchedOff)

@@ -1,3 +1,4 @@
+#include "AccessibleName.h"
 #include "ModemWindowsFixture.h"
 #include "SettingsStore.h"
 #include "TAddNumForm.h"
@@ -94,7 +95,7 @@ TEST_F(ModemFormTest, WindowsHaveTheirControlsCaptionsTabOrderAndNames)
         const auto [control, name] = modemControls[i];
         SCOPED_TRACE(modemNames[i]);
         EXPECT_EQ(control->objectName(), modemNames[i]);
-        EXPECT_EQ(control->accessibleName(), QString::fromUtf8(name));
+        EXPECT_EQ(accessibleNameOf(control), QString::fromUtf8(name));
         EXPECT_EQ(control->accessibleDescription(), modemNames[i]);
     }
     EXPECT_TRUE(m->FB_AddNum->font().bold());
@@ -121,7 +122,7 @@ TEST_F(ModemFormTest, WindowsHaveTheirControlsCaptionsTabOrderAndNames)
         const auto [control, name] = addControls[i];
         SCOPED_TRACE(addNames[i]);
         EXPECT_EQ(control->objectName(), addNames[i]);
-        EXPECT_EQ(control->accessibleName(), QString::fromUtf8(name));
+        EXPECT_EQ(accessibleNameOf(control), QString::fromUtf8(name));
         EXPECT_EQ(control->accessibleDescription(), addNames[i]);
     }
     EXPECT_EQ(tabOrder(a->E_Num, {"E_Num", "E_Description", "FB_Add", "FlatButton1"}),
@@ -216,6 +217,26 @@ const BookCase BookCases[] = {
     {"ThePickSurvivesARestart", Three, true, {{Step::Pick, "", "", 2}, {Step::Restart}},
      {"111 (a)", "222 (b)", "333 (c)"}, 2, {"111", "222", "333"}, "2", {}},
 };
+
+// The window opens with the focus on "Звонить", the first in its tab order,
+// and Enter there dials (with an empty book: the message that a number is needed).
+TEST_F(ModemFormTest, OpensOnDialAndEnterDials)
+{
+    MessageCapture answers(true);
+    openWindows();
+    modemForm->show();
+    modemForm->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(modemForm));
+    EXPECT_EQ(QApplication::focusWidget(), modemForm->FB_Dial);
+    QTest::keyClick(modemForm->FB_Dial, Qt::Key_Return);
+    EXPECT_EQ(answers.texts(), QStringList{"Требуется добавить хотя бы один номер.     \r"});
+}
+
+// A case shows as its name, not as a dump of its bytes.
+void PrintTo(const BookCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class PhoneBookCases : public ModemFormTest, public ::testing::WithParamInterface<BookCase>
 {

@@ -26,7 +26,9 @@ public:
         if (!QDir().mkpath(m_folder))
             m_reason = QStringLiteral("cannot create ") + m_folder;
         else if (::mount("tmpfs", QFile::encodeName(m_folder).constData(), "tmpfs", 0, options.constData()) != 0)
-            m_reason = QStringLiteral("mount of a small tmpfs refused: ") + QString::fromLocal8Bit(std::strerror(errno));
+            m_reason = QStringLiteral("needs root (mounting a small tmpfs to fill the disk for real, which only root "
+                                      "may do): mount refused: ")
+                + QString::fromLocal8Bit(std::strerror(errno));
         else
             m_mounted = true;
     }
