@@ -351,6 +351,18 @@ bool takeTimeouts(const QCommandLineParser& parser, CollectOptions& options, QSt
 
 // The number goes into the dial command as it stands: only what a modem dials,
 // so that nothing else reaches its command line.
+bool takePhone(const QCommandLineParser& parser, QString& phone, QString& error)
+{
+    phone = parser.value(option("phone"));
+    static const QRegularExpression dialable(QStringLiteral("^[0-9*#,+()WwPpTt!@;-]{1,60}$"));
+    if (dialable.match(phone).hasMatch())
+        return true;
+    error = QStringLiteral("--phone: \"%1\" — номер из цифр и знаков набора * # , + - ( ) W P T ! @ ;, "
+                           "без пробелов.")
+                .arg(phone);
+    return false;
+}
+
 bool takeModem(const QCommandLineParser& parser, CollectOptions& options, QString& error)
 {
     options.modem = parser.isSet(option("modem"));
@@ -369,14 +381,8 @@ bool takeModem(const QCommandLineParser& parser, CollectOptions& options, QStrin
         error = missing("phone");
         return false;
     }
-    options.phone = parser.value(option("phone"));
-    static const QRegularExpression dialable(QStringLiteral("^[0-9*#,+()WwPpTt!@;-]{1,60}$"));
-    if (!dialable.match(options.phone).hasMatch()) {
-        error = QStringLiteral("--phone: \"%1\" — номер из цифр и знаков набора * # , + - ( ) W P T ! @ ;, "
-                               "без пробелов.")
-                    .arg(options.phone);
+    if (!takePhone(parser, options.phone, error))
         return false;
-    }
     if (tone && pulse) {
         error = QStringLiteral("Укажите что-то одно: --tone или --pulse.");
         return false;
@@ -474,15 +480,7 @@ bool takeSiteReach(const QCommandLineParser& parser, FleetSite& site, QString& e
         }
         return true;
     }
-    site.phone = parser.value(option("phone"));
-    static const QRegularExpression dialable(QStringLiteral("^[0-9*#,+()WwPpTt!@;-]{1,60}$"));
-    if (!dialable.match(site.phone).hasMatch()) {
-        error = QStringLiteral("--phone: \"%1\" — номер из цифр и знаков набора * # , + - ( ) W P T ! @ ;, "
-                               "без пробелов.")
-                    .arg(site.phone);
-        return false;
-    }
-    return takeDialMode(parser, site.pulseDialing, error);
+    return takePhone(parser, site.phone, error) && takeDialMode(parser, site.pulseDialing, error);
 }
 
 bool takeSiteAdd(const QCommandLineParser& parser, CollectOptions& options, QString& error)

@@ -26,6 +26,7 @@ const QString LineTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 // A lease is renewed this many times within its length, so that one late renewal never loses it.
 constexpr int RenewalsPerLease = 3;
 constexpr double MillisecondsPerSecond = 1000.0;
+constexpr int HistoryAttempts = 3;
 
 void say(std::FILE* stream, const QString& text)
 {
@@ -185,7 +186,13 @@ DueRun::Report DueRun::readSite(SiteStore& store, const FleetSite& site, int por
     std::optional<HistoryWriter::Result> kept;
     collector.setHistoryKeeper([&](const HistoryRead& read) {
         deviceNumber = read.image.deviceNumber();
-        kept = HistoryWriter(store.database()).add(read);
+        // Another host may add the same controller or image at the same moment;
+        // one of the two transactions then fails, and its next attempt finds it kept.
+        for (int attempt = 0; attempt < HistoryAttempts; ++attempt) {
+            kept = HistoryWriter(store.database()).add(read);
+            if (kept->status != HistoryWriter::Status::Failed)
+                break;
+        }
     });
     const int code = collector.run();
     report.durationMs = timer.elapsed();
@@ -201,8 +208,7 @@ DueRun::Report DueRun::readSite(SiteStore& store, const FleetSite& site, int por
         if (code != CollectExitCode::Success)
             outcome.text = failureText(code, port);
         else if (!kept || kept->status == HistoryWriter::Status::Failed)
-            outcome.text = QStringLiteral("в историю не записано: ")
-                         + (kept ? kept->errorText.section(QLatin1Char('\r'), -1) : QString());
+            outcome.text = (QStringLiteral("в историю не записано: ") + (kept ? kept->errorText : QString())).simplified();
         else {
             outcome.success = true;
             outcome.text = QStringLiteral("прочитан");

@@ -141,6 +141,14 @@ TEST_F(FleetTest, ADueRunReadsExactlyTheDueSitesRecordsOutcomesAndLeavesATrace)
     EXPECT_EQ(dumpsOf("north").size(), 1);
     EXPECT_EQ(dumpsOf("south").size(), 1);
     EXPECT_TRUE(dumpsOf("mute").isEmpty());
+    // Progress into a pipe: a line per tenth, each with date, time and site.
+    static const QRegularExpression progress(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d north: .*: (\\d+)%$"),
+                                             QRegularExpression::MultilineOption);
+    QStringList percents;
+    for (QRegularExpressionMatchIterator it = progress.globalMatch(run.err); it.hasNext();)
+        percents << it.next().captured(1);
+    EXPECT_TRUE(percents.contains("50")) << run.err.toStdString();
+    EXPECT_LE(percents.size(), 2 * 12) << "not one line per tenth of its two stages: " << percents.join(' ').toStdString();
 
     // The failed read's trace: where, and every exchange with its date and time.
     const QStringList traces = QDir(dir.filePath("logs")).entryList({"mute-*.log"}, QDir::Files);
