@@ -1,6 +1,7 @@
 #include "DueRun.h"
 
 #include "CollectExitCode.h"
+#include "ConsoleLine.h"
 #include "Collector.h"
 #include "ConsoleProgress.h"
 #include "HistoryCommands.h"
@@ -27,14 +28,6 @@ const QString LineTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 constexpr int RenewalsPerLease = 3;
 constexpr double MillisecondsPerSecond = 1000.0;
 constexpr int HistoryAttempts = 3;
-
-void say(std::FILE* stream, const QString& text)
-{
-    QString lines = text;
-    lines.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    std::fputs((lines + QLatin1Char('\n')).toUtf8().constData(), stream);
-    std::fflush(stream);
-}
 
 QString failureText(int code, int port)
 {
@@ -72,13 +65,14 @@ int DueRun::run()
     {
         SiteStore store(m_location);
         if (!store.open()) {
-            say(stderr, store.errorText());
+            ConsoleLine::write(stderr, store.errorText());
             return CollectExitCode::HistoryError;
         }
     }
     for (const QString& folder : {m_outDir, m_options.logDir}) {
         if (!folder.isEmpty() && !QDir().mkpath(folder)) {
-            say(stderr, QStringLiteral("Папку \"%1\" не удалось создать.").arg(QDir::toNativeSeparators(folder)));
+            ConsoleLine::write(stderr,
+                               QStringLiteral("Папку \"%1\" не удалось создать.").arg(QDir::toNativeSeparators(folder)));
             return CollectExitCode::OutputError;
         }
     }
@@ -118,7 +112,7 @@ int DueRun::exitCode() const
 
 void DueRun::historyFailed(const QString& text)
 {
-    say(stderr, text);
+    ConsoleLine::write(stderr, text);
     const std::lock_guard<std::mutex> lock(m_mutex);
     m_historyFailed = true;
 }
@@ -235,7 +229,7 @@ void DueRun::saveTrace(SiteTrace& trace, const FleetSite& site, const QDateTime&
     QString reason;
     if (trace.save(m_options.logDir, site, {startedAt, port, deviceNumber, outcome}, reason))
         return;
-    say(stderr, QStringLiteral("Журнал объекта \"%1\" не удалось записать в \"%2\": %3")
+    ConsoleLine::write(stderr, QStringLiteral("Журнал объекта \"%1\" не удалось записать в \"%2\": %3")
                     .arg(site.name, QDir::toNativeSeparators(m_options.logDir), reason));
     const std::lock_guard<std::mutex> lock(m_mutex);
     m_outputFailed = true;

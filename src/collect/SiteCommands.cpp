@@ -1,6 +1,7 @@
 #include "SiteCommands.h"
 
 #include "CollectExitCode.h"
+#include "ConsoleLine.h"
 #include "HistoryCommands.h"
 #include "SiteStore.h"
 #include "TextTable.h"
@@ -21,21 +22,13 @@ constexpr int CsvBusField = 2;
 constexpr int CsvEveryField = 3;
 constexpr int CsvLeastFields = 3;
 
-void say(std::FILE* stream, const QString& text)
-{
-    QString lines = text;
-    lines.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    std::fputs((lines.endsWith(QLatin1Char('\n')) ? lines : lines + QLatin1Char('\n')).toUtf8().constData(), stream);
-    std::fflush(stream);
-}
-
 // The history named, opened; on failure its message said and nothing.
 std::unique_ptr<SiteStore> openStore(const CollectOptions& options, const QString& programDir)
 {
     auto store = std::make_unique<SiteStore>(HistoryCommands::location(options, programDir));
     if (store->open())
         return store;
-    say(stderr, store->errorText());
+    ConsoleLine::write(stderr, store->errorText());
     return nullptr;
 }
 
@@ -106,10 +99,10 @@ int SiteCommands::add(const CollectOptions& options, const QString& programDir)
     if (!store)
         return CollectExitCode::HistoryError;
     if (!store->add(options.site)) {
-        say(stderr, store->errorText());
+        ConsoleLine::write(stderr, store->errorText());
         return CollectExitCode::HistoryError;
     }
-    say(stdout, QStringLiteral("Объект \"%1\" добавлен: %2, адрес %3, каждые %4 ч.")
+    ConsoleLine::write(stdout, QStringLiteral("Объект \"%1\" добавлен: %2, адрес %3, каждые %4 ч.")
                     .arg(options.site.name, options.site.reach())
                     .arg(options.site.busAddress)
                     .arg(options.site.everyHours));
@@ -123,14 +116,14 @@ int SiteCommands::remove(const CollectOptions& options, const QString& programDi
         return CollectExitCode::HistoryError;
     bool found = false;
     if (!store->remove(options.site.name, found)) {
-        say(stderr, store->errorText());
+        ConsoleLine::write(stderr, store->errorText());
         return CollectExitCode::HistoryError;
     }
     if (!found) {
-        say(stderr, QStringLiteral("Объекта \"%1\" в истории нет.").arg(options.site.name));
+        ConsoleLine::write(stderr, QStringLiteral("Объекта \"%1\" в истории нет.").arg(options.site.name));
         return CollectExitCode::Usage;
     }
-    say(stdout, QStringLiteral("Объект \"%1\" убран; его чтения остались в истории.").arg(options.site.name));
+    ConsoleLine::write(stdout, QStringLiteral("Объект \"%1\" убран; его чтения остались в истории.").arg(options.site.name));
     return CollectExitCode::Success;
 }
 
@@ -141,7 +134,7 @@ int SiteCommands::list(const CollectOptions& options, const QString& programDir)
         return CollectExitCode::HistoryError;
     const std::optional<QList<FleetSite>> sites = store->list();
     if (!sites) {
-        say(stderr, store->errorText());
+        ConsoleLine::write(stderr, store->errorText());
         return CollectExitCode::HistoryError;
     }
     std::fputs(listText(*sites).toUtf8().constData(), stdout);
@@ -194,7 +187,7 @@ int SiteCommands::import(const CollectOptions& options, const QString& programDi
 {
     QFile file(options.siteFile);
     if (!file.open(QIODevice::ReadOnly)) {
-        say(stderr, QStringLiteral("Файл \"%1\" не удалось прочитать: %2").arg(options.siteFile, file.errorString()));
+        ConsoleLine::write(stderr, QStringLiteral("Файл \"%1\" не удалось прочитать: %2").arg(options.siteFile, file.errorString()));
         return CollectExitCode::Usage;
     }
     QStringList errors;
@@ -210,7 +203,7 @@ int SiteCommands::import(const CollectOptions& options, const QString& programDi
             errors << store->errorText();
     }
     for (const QString& error : errors)
-        say(stderr, error);
-    say(stdout, QStringLiteral("Добавлено объектов: %1, не добавлено: %2.").arg(added).arg(errors.size()));
+        ConsoleLine::write(stderr, error);
+    ConsoleLine::write(stdout, QStringLiteral("Добавлено объектов: %1, не добавлено: %2.").arg(added).arg(errors.size()));
     return errors.isEmpty() ? CollectExitCode::Success : CollectExitCode::SomeFailed;
 }
