@@ -22,7 +22,7 @@ namespace {
 using Kind = HistoryBackend::Kind;
 using Outcome = CollectProgram::Outcome;
 
-constexpr int LeaseSeconds = 3;
+constexpr int LeaseSeconds = 5;
 constexpr int TakeOverDeadlineMs = 30000;
 constexpr int ReadUnderWayRequests = 20;
 constexpr int ReadUnderWayTimeoutMs = 20000;
