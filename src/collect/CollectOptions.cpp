@@ -33,9 +33,11 @@ constexpr OptionEntry Options[] = {
     {"no-bom", nullptr, u"CSV без метки порядка байтов."},
     {"slk", nullptr, u"записать таблицу в SYLK, как \"Экспорт данных в MS Excel\"."},
     {"repeat", "N", u"число попыток обмена на блок, 1..10 (иначе DirectRepeat из\n"
-                    u"Settings.ini, по умолчанию 3)."},
+                    u"Settings.ini, по умолчанию 3; с --modem и у модемных объектов\n"
+                    u"--due — вместо ModemRepeat, по умолчанию 5)."},
     {"byte-timeout", "МС", u"таймаут на приём байта в миллисекундах, 20..10000 (иначе\n"
-                           u"DirectTimeout из Settings.ini, по умолчанию 50)."},
+                           u"DirectTimeout из Settings.ini, по умолчанию 50; с --modem и у\n"
+                           u"модемных объектов --due — вместо ModemTimeout, по умолч. 500)."},
     {"modem", nullptr, u"сначала дозвониться через модем на порту (ATZ, InitString из\n"
                        u"Settings.ini, набор номера) и читать после CONNECT; после чтения\n"
                        u"порт закрывается, и модем кладёт трубку."},
@@ -62,18 +64,75 @@ constexpr OptionEntry Options[] = {
     {"list-ports", nullptr, u"показать, какое устройство стоит за каждым COM портом (ссылки\n"
                             u"ports/COMn в папке программы), и найденные последовательные\n"
                             u"устройства; больше ничего не делать."},
+    {"site-add", "ИМЯ", u"добавить объект в историю: --port COMn или --phone НОМЕР\n"
+                        u"[--tone | --pulse], --bus АДРЕС, [--every ЧАСЫ] [--quick]."},
+    {"every", "ЧАСЫ", u"как часто читать объект, 1..8784 часов (по умолчанию 24)."},
+    {"site-remove", "ИМЯ", u"убрать объект из истории (его чтения остаются)."},
+    {"site-list", nullptr, u"список объектов: связь, адрес, период, последнее успешное\n"
+                           u"чтение, последняя попытка и её итог, номер прибора; \"!\" —\n"
+                           u"прибор сменился (другой номер, чем при прошлом чтении)."},
+    {"site-import", "ФАЙЛ", u"добавить объекты из CSV: имя;порт или телефон;адрес;часы\n"
+                            u"(первая строка может быть заголовком)."},
+    {"due", nullptr, u"прочитать все объекты, которым пора: успешно прочитанные дольше\n"
+                     u"их периода назад; после неудачи — через 15 минут, через час,\n"
+                     u"потом каждые 4 часа. Дампы — в ПАПКА/<объект>/."},
+    {"ports", "COMn,...", u"для --due: прямые порты этого компьютера (объект с --port\n"
+                          u"читается только на своём порту)."},
+    {"modems", "COMn,...", u"для --due: порты с модемами; объект с телефоном занимает\n"
+                           u"любой свободный модем."},
+    {"log", "ПАПКА", u"для --due: по файлу на объект и запуск с сообщениями и журналом\n"
+                     u"обмена (дата и время каждого события)."},
+    {"lease", "С", u"для --due: сколько секунд объект занят за этим компьютером, если\n"
+                   u"тот перестал отзываться (по умолчанию 600)."},
+    {"version", nullptr, u"версия программы."},
     {"help", nullptr, u"эта справка."},
 };
 
 constexpr int HelpColumn = 24;
+// --help fits a terminal of the classic width.
+constexpr int HelpWidth = 80;
+
+// Words of text in lines of at most width characters (a longer word stands alone).
+QStringList wrapped(const QString& text, qsizetype width)
+{
+    QStringList lines;
+    QString line;
+    for (const QString& word : text.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        if (!line.isEmpty() && line.size() + 1 + word.size() > width) {
+            lines << line;
+            line.clear();
+        }
+        line += (line.isEmpty() ? QString() : QStringLiteral(" ")) + word;
+    }
+    if (!line.isEmpty())
+        lines << line;
+    return lines;
+}
+
+// Paragraphs (apart by an empty line) wrapped to the help's width.
+QString paragraphs(const QString& text)
+{
+    QStringList out;
+    for (const QString& paragraph : text.split(QStringLiteral("\n\n")))
+        out << wrapped(paragraph, HelpWidth).join(QLatin1Char('\n'));
+    return out.join(QStringLiteral("\n\n")) + QLatin1Char('\n');
+}
 
 const QString UsageText = QStringLiteral(
-    "Использование: zulan-collect --port COMn --bus АДРЕС --out ПАПКА [--from ДАТА] [--to ДАТА]\n"
-    "                     [--csv [--bom]] [--slk] [--repeat N] [--byte-timeout МС] [--quick]\n"
-    "                     [--modem --phone НОМЕР [--tone | --pulse] [--dial-timeout С]]\n"
-    "       zulan-collect --import ПУТЬ... [--history БАЗА]\n"
-    "       zulan-collect --history-csv ПРИБОР [--from ДАТА] [--to ДАТА] --out ФАЙЛ [--bom] [--history БАЗА]\n"
-    "       zulan-collect --list-ports\n");
+    "Использование:\n"
+    "  zulan-collect --port COMn --bus АДРЕС --out ПАПКА [--from ДАТА] [--to ДАТА]\n"
+    "      [--csv [--bom]] [--slk] [--repeat N] [--byte-timeout МС] [--quick]\n"
+    "      [--modem --phone НОМЕР [--tone | --pulse] [--dial-timeout С]]\n"
+    "  zulan-collect --import ПУТЬ... [--history БАЗА]\n"
+    "  zulan-collect --history-csv ПРИБОР [--from ДАТА] [--to ДАТА] --out ФАЙЛ\n"
+    "      [--bom] [--history БАЗА]\n"
+    "  zulan-collect --site-add ИМЯ (--port COMn | --phone НОМЕР [--tone | --pulse])\n"
+    "      --bus АДРЕС [--every ЧАСЫ] [--quick] [--history БАЗА]\n"
+    "  zulan-collect --site-remove ИМЯ | --site-list | --site-import ФАЙЛ\n"
+    "      [--history БАЗА]\n"
+    "  zulan-collect --due [--ports COMn,...] [--modems COMn,...] [--history БАЗА]\n"
+    "      [--out ПАПКА] [--log ПАПКА] [--repeat N] [--byte-timeout МС]\n"
+    "  zulan-collect --list-ports | --version\n");
 
 const QString About = QStringLiteral(
     "Читает архив статистики контроллера ЗУЛАН без окон, так же как \"Прочитать статистику\"\n"
@@ -92,8 +151,13 @@ const QString Notes = QStringLiteral(
     "в stdout, по одному в строке.\n"
     "\n"
     "Ctrl+C (SIGINT) или SIGTERM останавливают чтение после текущего слота: порт\n"
-    "закрывается, ни дампа, ни таблиц не остаётся. Второй Ctrl+C завершает программу сразу.\n"
-    "Во время набора номера Ctrl+C кладёт трубку.\n"
+    "закрывается, ни дампа, ни таблиц не остаётся. Второй Ctrl+C завершает программу\n"
+    "сразу. Во время набора номера Ctrl+C кладёт трубку. С --due порты закрываются,\n"
+    "модемы кладут трубку, и ни один объект не остаётся занятым.\n"
+    "\n"
+    "--due в конце выводит в stdout таблицу: объект, итог, новых записей, время.\n"
+    "Несколько компьютеров могут читать объекты одной истории PostgreSQL сразу: каждый\n"
+    "объект занимает один из них.\n"
     "\n"
     "С --quick в stderr выводится, сколько блоков архива взято из дампа (\"Пропущено: N\").\n");
 
@@ -103,13 +167,15 @@ QString exitCodesText()
     return QStringLiteral(
                "Коды завершения:\n"
                "  %1    всё прочитано и записано\n"
+               "  %13    --due: часть объектов не прочитана (причины — в таблице)\n"
                "  %2    ошибка в командной строке\n"
                "  %3    порт не открылся\n"
-               "  %4    файл в ПАПКЕ не удалось записать\n"
+               "  %4    файл в ПАПКЕ (или в папке --log) не удалось записать\n"
                "  %11    модем не дозвонился (нет модема, занято, нет ответа, связь потеряна)\n"
                "  %5+n ошибка связи с кодом n: %6 запрос ушёл не целиком, %7 нет ответа,\n"
                "       %8 неверная контрольная сумма, %9 неверный код ответа\n"
-               "  %12    историю не удалось прочитать или записать (--import, --history-csv)\n"
+               "  %12    историю не удалось прочитать или записать (--import, --history-csv,\n"
+               "       --due, объекты)\n"
                "  %10  прервано (Ctrl+C, SIGTERM)\n")
         .arg(Success)
         .arg(Usage)
@@ -122,7 +188,8 @@ QString exitCodesText()
         .arg(LinkErrorBase + 10)
         .arg(Interrupted)
         .arg(DialError)
-        .arg(HistoryError);
+        .arg(HistoryError)
+        .arg(SomeFailed);
 }
 
 QString optionsText()
@@ -132,7 +199,7 @@ QString optionsText()
         QString head = QStringLiteral("  --") + QLatin1String(entry.name);
         if (entry.valueName)
             head += QLatin1Char(' ') + QString::fromUtf8(entry.valueName);
-        const QStringList lines = QString::fromUtf16(entry.help).split(QLatin1Char('\n'));
+        const QStringList lines = wrapped(QString::fromUtf16(entry.help), HelpWidth - HelpColumn);
         text += head.leftJustified(HelpColumn - 1) + QLatin1Char(' ') + lines.first() + QLatin1Char('\n');
         for (qsizetype i = 1; i < lines.size(); ++i)
             text += QString(HelpColumn, QLatin1Char(' ')) + lines[i] + QLatin1Char('\n');
@@ -167,6 +234,14 @@ QString missing(const char* name)
     return QStringLiteral("Не указан параметр --%1.").arg(QLatin1String(name));
 }
 
+QString badPort(const char* name, const QString& text)
+{
+    return QStringLiteral("--%1: \"%2\" — нужен порт от COM%3 до COM%4.")
+        .arg(QLatin1String(name), text)
+        .arg(CollectCommandLine::MinPort)
+        .arg(CollectCommandLine::MaxPort);
+}
+
 bool takePort(const QCommandLineParser& parser, CollectOptions& options, QString& error)
 {
     if (!parser.isSet(option("port"))) {
@@ -180,17 +255,9 @@ bool takePort(const QCommandLineParser& parser, CollectOptions& options, QString
         options.portNumber = CollectCommandLine::MinPort;
         return true;
     }
-    static const QRegularExpression portPattern(QStringLiteral("^(?:COM)?(\\d{1,3})$"),
-                                                QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpressionMatch match = portPattern.match(text.trimmed());
-    const std::optional<int> number = match.hasMatch()
-        ? boundedNumber(match.captured(1), CollectCommandLine::MinPort, CollectCommandLine::MaxPort)
-        : std::nullopt;
+    const std::optional<int> number = CollectCommandLine::portNumber(text);
     if (!number) {
-        error = QStringLiteral("--port: \"%1\" — нужен порт от COM%2 до COM%3 или путь к устройству.")
-                    .arg(text)
-                    .arg(CollectCommandLine::MinPort)
-                    .arg(CollectCommandLine::MaxPort);
+        error = badPort("port", text) + QStringLiteral(" Или путь к устройству.");
         return false;
     }
     options.portNumber = *number;
@@ -304,6 +371,23 @@ bool takeTimeouts(const QCommandLineParser& parser, CollectOptions& options, QSt
 
 // The number goes into the dial command as it stands: only what a modem dials,
 // so that nothing else reaches its command line.
+// What the phone book takes (blanks inside, as in "8 495 1234567"), as long
+// as it is a dial string: so no CR and no second AT command.
+bool takePhone(const QCommandLineParser& parser, QString& phone, QString& error)
+{
+    phone = parser.value(option("phone"));
+    QString compact = phone;
+    compact.remove(QLatin1Char(' '));
+    static const QRegularExpression dialable(QStringLiteral("^[0-9*#,+()WwPpTt!@;-]{1,60}$"));
+    const QString refusal = PhoneBook::refusal(phone, QString());
+    if (refusal.isEmpty() && dialable.match(compact).hasMatch())
+        return true;
+    error = QStringLiteral("--phone: \"%1\" — номер из цифр, пробелов и знаков набора * # , + - ( ) W P T ! @ ;. %2")
+                .arg(phone, refusal)
+                .trimmed();
+    return false;
+}
+
 bool takeModem(const QCommandLineParser& parser, CollectOptions& options, QString& error)
 {
     options.modem = parser.isSet(option("modem"));
@@ -322,19 +406,8 @@ bool takeModem(const QCommandLineParser& parser, CollectOptions& options, QStrin
         error = missing("phone");
         return false;
     }
-    options.phone = parser.value(option("phone"));
-    // What the phone book takes (blanks inside, as in "8 495 1234567"), as
-    // long as it is a dial string: so no CR and no second AT command.
-    QString compact = options.phone;
-    compact.remove(QLatin1Char(' '));
-    static const QRegularExpression dialable(QStringLiteral("^[0-9*#,+()WwPpTt!@;-]{1,60}$"));
-    const QString refusal = PhoneBook::refusal(options.phone, QString());
-    if (!refusal.isEmpty() || !dialable.match(compact).hasMatch()) {
-        error = QStringLiteral("--phone: \"%1\" — номер из цифр, пробелов и знаков набора * # , + - ( ) W P T ! @ ;. %2")
-                    .arg(options.phone, refusal)
-                    .trimmed();
+    if (!takePhone(parser, options.phone, error))
         return false;
-    }
     if (tone && pulse) {
         error = QStringLiteral("Укажите что-то одно: --tone или --pulse.");
         return false;
@@ -387,12 +460,157 @@ bool takeHistoryCsv(const QCommandLineParser& parser, CollectOptions& options, Q
     return takeInterval(parser, options, error);
 }
 
+bool takeDialMode(const QCommandLineParser& parser, std::optional<bool>& pulse, QString& error)
+{
+    const bool tone = parser.isSet(option("tone"));
+    const bool pulseSet = parser.isSet(option("pulse"));
+    if (tone && pulseSet) {
+        error = QStringLiteral("Укажите что-то одно: --tone или --pulse.");
+        return false;
+    }
+    if (tone || pulseSet)
+        pulse = pulseSet;
+    return true;
+}
+
+bool takeSiteName(const QString& name, QString& target, QString& error)
+{
+    target = name.trimmed();
+    if (!CollectCommandLine::isSiteName(target)) {
+        error = QStringLiteral("\"%1\" — имя объекта: до 64 знаков без пробелов, \"/\", \"\\\" и \";\", не с точки.")
+                    .arg(name);
+        return false;
+    }
+    return true;
+}
+
+bool takeSiteReach(const QCommandLineParser& parser, FleetSite& site, QString& error)
+{
+    const bool port = parser.isSet(option("port"));
+    const bool phone = parser.isSet(option("phone"));
+    if (port == phone) {
+        error = QStringLiteral("--site-add: укажите либо --port, либо --phone.");
+        return false;
+    }
+    if (port) {
+        const std::optional<int> number = CollectCommandLine::portNumber(parser.value(option("port")));
+        if (!number) {
+            error = badPort("port", parser.value(option("port")));
+            return false;
+        }
+        site.port = *number;
+        if (parser.isSet(option("tone")) || parser.isSet(option("pulse"))) {
+            error = QStringLiteral("--tone и --pulse относятся к телефону: укажите --phone.");
+            return false;
+        }
+        return true;
+    }
+    return takePhone(parser, site.phone, error) && takeDialMode(parser, site.pulseDialing, error);
+}
+
+bool takeSiteAdd(const QCommandLineParser& parser, CollectOptions& options, QString& error)
+{
+    FleetSite& site = options.site;
+    if (!takeSiteName(parser.value(option("site-add")), site.name, error) || !takeSiteReach(parser, site, error))
+        return false;
+    CollectOptions bus;
+    if (!takeBus(parser, bus, error))
+        return false;
+    site.busAddress = bus.busAddress;
+    std::optional<int> every = FleetSite::DefaultEveryHours;
+    if (!takeBounded(parser, "every", FleetSite::MinEveryHours, FleetSite::MaxEveryHours, every, error))
+        return false;
+    site.everyHours = *every;
+    site.quick = parser.isSet(option("quick"));
+    return true;
+}
+
+bool takePortList(const QCommandLineParser& parser, const char* name, QList<int>& ports, QString& error)
+{
+    if (!parser.isSet(option(name)))
+        return true;
+    for (const QString& part : parser.value(option(name)).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const std::optional<int> number = CollectCommandLine::portNumber(part);
+        if (!number) {
+            error = badPort(name, part);
+            return false;
+        }
+        if (!ports.contains(*number))
+            ports << *number;
+    }
+    return true;
+}
+
+bool takeDue(const QCommandLineParser& parser, CollectOptions& options, QString& error)
+{
+    if (!takePortList(parser, "ports", options.ports, error) || !takePortList(parser, "modems", options.modems, error)
+        || !takeTimeouts(parser, options, error))
+        return false;
+    for (const int port : options.ports) {
+        if (options.modems.contains(port)) {
+            error = QStringLiteral("COM%1 указан и в --ports, и в --modems.").arg(port);
+            return false;
+        }
+    }
+    if (options.ports.isEmpty() && options.modems.isEmpty()) {
+        error = QStringLiteral("--due: укажите порты (--ports) или модемы (--modems) этого компьютера.");
+        return false;
+    }
+    options.outDir = parser.value(option("out"));
+    options.logDir = parser.value(option("log"));
+    std::optional<int> lease = CollectCommandLine::DefaultLeaseSeconds;
+    if (!takeBounded(parser, "lease", CollectCommandLine::MinLeaseSeconds, CollectCommandLine::MaxLeaseSeconds, lease,
+                     error))
+        return false;
+    options.leaseSeconds = *lease;
+    return true;
+}
+
+// The fleet's commands; false when the command line names none of them.
+bool takeFleet(const QCommandLineParser& parser, CollectCommandLine& result)
+{
+    using Outcome = CollectCommandLine::Outcome;
+    CollectOptions& options = result.options;
+    QString& error = result.error;
+    if (parser.isSet(option("site-add")))
+        result.outcome = takeSiteAdd(parser, options, error) ? Outcome::SiteAdd : Outcome::Error;
+    else if (parser.isSet(option("site-remove")))
+        result.outcome = takeSiteName(parser.value(option("site-remove")), options.site.name, error)
+            ? Outcome::SiteRemove : Outcome::Error;
+    else if (parser.isSet(option("site-list")))
+        result.outcome = Outcome::SiteList;
+    else if (parser.isSet(option("site-import"))) {
+        options.siteFile = parser.value(option("site-import"));
+        result.outcome = Outcome::SiteImport;
+    } else if (parser.isSet(option("due")))
+        result.outcome = takeDue(parser, options, error) ? Outcome::Due : Outcome::Error;
+    else
+        return false;
+    return true;
+}
+
 } // namespace
+
+bool CollectCommandLine::isSiteName(const QString& name)
+{
+    static const QRegularExpression pattern(QStringLiteral("^(?!\\.)[^/\\\\;\\s\\x00-\\x1f]{1,64}$"));
+    return pattern.match(name).hasMatch();
+}
+
+std::optional<int> CollectCommandLine::portNumber(const QString& text)
+{
+    static const QRegularExpression portPattern(QStringLiteral("^(?:COM)?(\\d{1,3})$"),
+                                                QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = portPattern.match(text.trimmed());
+    if (!match.hasMatch())
+        return std::nullopt;
+    return boundedNumber(match.captured(1), MinPort, MaxPort);
+}
 
 QString CollectCommandLine::helpText()
 {
-    return UsageText + QLatin1Char('\n') + About + QLatin1Char('\n') + optionsText() + QLatin1Char('\n') + Notes
-         + QLatin1Char('\n') + exitCodesText();
+    return UsageText + QLatin1Char('\n') + paragraphs(About) + QLatin1Char('\n') + optionsText() + QLatin1Char('\n')
+         + paragraphs(Notes) + QLatin1Char('\n') + exitCodesText();
 }
 
 CollectCommandLine CollectCommandLine::parse(const QStringList& arguments)
@@ -419,6 +637,10 @@ CollectCommandLine CollectCommandLine::parse(const QStringList& arguments)
         result.outcome = Outcome::Help;
         return result;
     }
+    if (parser.isSet(option("version"))) {
+        result.outcome = Outcome::Version;
+        return result;
+    }
     if (parser.isSet(option("list-ports"))) {
         result.outcome = Outcome::ListPorts;
         return result;
@@ -440,6 +662,8 @@ CollectCommandLine CollectCommandLine::parse(const QStringList& arguments)
         result.error = QStringLiteral("Лишний аргумент: %1").arg(parser.positionalArguments().first());
         return result;
     }
+    if (takeFleet(parser, result))
+        return result;
     const bool taken = takePort(parser, result.options, result.error)
                     && takeBus(parser, result.options, result.error)
                     && takeInterval(parser, result.options, result.error)

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "ArchiveRecords.h"
+#include "FleetSite.h"
 
 #include <QString>
+#include <QList>
 #include <QStringList>
 #include <optional>
 
@@ -35,6 +37,15 @@ struct CollectOptions
     // --history-csv: the device number, without "№"; the range is interval
     // (the whole history when wholeArchive), the file outDir.
     QString historyDevice;
+    // --site-add: the site; --site-remove: its name; --site-import: the CSV file.
+    FleetSite site;
+    QString siteFile;
+    // --due: this host's direct ports and modems, the folder of the traces,
+    // and how long a claim on a site holds without its host renewing it.
+    QList<int> ports;
+    QList<int> modems;
+    QString logDir;
+    int leaseSeconds = 0;
 };
 
 // The command line of zulan-collect. Each option is read by a small function of
@@ -42,7 +53,10 @@ struct CollectOptions
 class CollectCommandLine
 {
 public:
-    enum class Outcome { Run, Help, ListPorts, Import, HistoryCsv, Error };
+    enum class Outcome {
+        Run, Help, ListPorts, Import, HistoryCsv, Error,
+        SiteAdd, SiteRemove, SiteList, SiteImport, Due, Version,
+    };
 
     static constexpr int MinPort = 1;
     static constexpr int MaxPort = 255;
@@ -52,6 +66,15 @@ public:
     static constexpr int DefaultDialTimeoutSeconds = 120;
     static constexpr int MinDialTimeoutSeconds = 1;
     static constexpr int MaxDialTimeoutSeconds = 600;
+    // Longer than a whole read over a slow modem line; a running host renews it.
+    static constexpr int DefaultLeaseSeconds = 600;
+    static constexpr int MinLeaseSeconds = 1;
+    static constexpr int MaxLeaseSeconds = 24 * 3600;
+
+    // A site's name becomes a folder and a file name: no path, no separator, no space.
+    static bool isSiteName(const QString& name);
+    // "COM3" or "3"; nothing when it is no port number.
+    static std::optional<int> portNumber(const QString& text);
 
     // arguments[0] is the program.
     static CollectCommandLine parse(const QStringList& arguments);

@@ -75,6 +75,7 @@ int Collector::collectInto(const QString& outDir)
 
     const QString stagingDir = staging.path();
     ConsoleReadHost host(m_programDir, stagingDir, m_options, m_progress);
+    host.link().setLog(m_linkLog);
     if (m_options.modem) {
         if (const int dialed = dial(host); dialed != CollectExitCode::Success)
             return dialed;
@@ -123,6 +124,10 @@ int Collector::keepInHistory(const ConsoleReadHost& host, int exitCode)
     }
     if (read.dumpFileName.isEmpty())
         read.dumpSha256.clear();
+    if (m_historyKeeper) {
+        m_historyKeeper(read);
+        return exitCode;
+    }
     const QString error = HistoryFeed(HistoryCommands::location(m_options, m_programDir)).add(read);
     if (!error.isEmpty())
         report(QString(error).replace(QLatin1Char('\r'), QLatin1Char('\n')));

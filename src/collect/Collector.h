@@ -3,9 +3,12 @@
 #include "CollectOptions.h"
 
 #include <QStringList>
+#include <functional>
 
 class ConsoleProgress;
 class ConsoleReadHost;
+class LinkLog;
+struct HistoryRead;
 class StatisticsRead;
 
 // One unattended collection: reads the archive with the same StatisticsRead as
@@ -20,6 +23,13 @@ public:
 
     // Returns the exit code (CollectExitCode).
     int run();
+
+    // Takes the read in place of the history the options name (a fleet's
+    // worker, which keeps its own connection and wants the read's figures).
+    using HistoryKeeper = std::function<void(const HistoryRead&)>;
+    void setHistoryKeeper(HistoryKeeper keeper) { m_historyKeeper = std::move(keeper); }
+    // Lets the link record its exchanges, the dial's included; the log outlives run().
+    void setLinkLog(LinkLog* log) { m_linkLog = log; }
 
     // Full paths of the files written, in the order written.
     const QStringList& writtenFiles() const { return m_written; }
@@ -46,4 +56,6 @@ private:
     QString m_programDir;
     ConsoleProgress& m_progress;
     QStringList m_written;
+    HistoryKeeper m_historyKeeper;
+    LinkLog* m_linkLog = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "ConsoleProgress.h"
 
+#include <QStringList>
 #include <unistd.h>
 
 namespace {
@@ -54,6 +55,10 @@ void ConsoleProgress::message(const QString& text)
     QString lines = text;
     lines.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     write(lines + QLatin1Char('\n'));
+    if (m_trace) {
+        std::fputs(prefixed(lines + QLatin1Char('\n')).toUtf8().constData(), m_trace);
+        std::fflush(m_trace);
+    }
 }
 
 void ConsoleProgress::finish()
@@ -92,8 +97,22 @@ void ConsoleProgress::show()
     m_shownPercent = m_position == 0 ? -1 : percent;
 }
 
+QString ConsoleProgress::prefixed(const QString& text) const
+{
+    if (!m_linePrefix)
+        return text;
+    const QString prefix = m_linePrefix();
+    QStringList lines = text.split(QLatin1Char('\n'));
+    for (QString& line : lines) {
+        if (!line.isEmpty())
+            line.prepend(prefix);
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
 void ConsoleProgress::write(const QString& text)
 {
-    std::fputs(text.toUtf8().constData(), m_stream);
+    const QString shown = m_terminal ? text : prefixed(text);
+    std::fputs(shown.toUtf8().constData(), m_stream);
     std::fflush(m_stream);
 }

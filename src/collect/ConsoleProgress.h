@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <cstdio>
+#include <functional>
 
 // How far a collection has come, on a console: on a terminal one line that is
 // rewritten in place ("Чтение статистики: 37%"), elsewhere (a log file, a pipe)
@@ -26,10 +27,17 @@ public:
     // Ends the progress line, if one is open.
     void finish();
 
+    // Put before every line written elsewhere than on a terminal (the time
+    // and the site, when several reads share one stream).
+    void setLinePrefix(std::function<QString()> prefix) { m_linePrefix = std::move(prefix); }
+    // Messages (not the progress) also go there, each line with the prefix.
+    void setTrace(std::FILE* trace) { m_trace = trace; }
+
 private:
     QString currentLine() const;
     void show();
     void write(const QString& text);
+    QString prefixed(const QString& text) const;
 
     std::FILE* m_stream;
     bool m_terminal;
@@ -40,4 +48,6 @@ private:
     QString m_shown;
     int m_shownPercent = -1;
     bool m_lineOpen = false;
+    std::function<QString()> m_linePrefix;
+    std::FILE* m_trace = nullptr;
 };

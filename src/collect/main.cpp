@@ -1,10 +1,12 @@
 #include "CollectExitCode.h"
 #include "CollectOptions.h"
 #include "Collector.h"
+#include "DueRun.h"
 #include "ConsoleProgress.h"
 #include "HistoryCommands.h"
 #include "InterruptRequest.h"
 #include "PortListing.h"
+#include "SiteCommands.h"
 #include "ProgramDirectory.h"
 
 #include <QCoreApplication>
@@ -29,6 +31,10 @@ int main(int argc, char** argv)
         print(stdout, CollectCommandLine::helpText());
         return CollectExitCode::Success;
     }
+    if (command.outcome == CollectCommandLine::Outcome::Version) {
+        print(stdout, QStringLiteral("zulan-collect %1\n").arg(QStringLiteral(ZULAN_VERSION)));
+        return CollectExitCode::Success;
+    }
     if (command.outcome == CollectCommandLine::Outcome::Error) {
         print(stderr, command.error + QStringLiteral("\nСправка: zulan-collect --help\n"));
         return CollectExitCode::Usage;
@@ -45,6 +51,20 @@ int main(int argc, char** argv)
         return HistoryCommands::importDumps(command.options, programDir, progress);
     if (command.outcome == CollectCommandLine::Outcome::HistoryCsv)
         return HistoryCommands::historyCsv(command.options, programDir);
+    switch (command.outcome) {
+    case CollectCommandLine::Outcome::SiteAdd:
+        return SiteCommands::add(command.options, programDir);
+    case CollectCommandLine::Outcome::SiteRemove:
+        return SiteCommands::remove(command.options, programDir);
+    case CollectCommandLine::Outcome::SiteList:
+        return SiteCommands::list(command.options, programDir);
+    case CollectCommandLine::Outcome::SiteImport:
+        return SiteCommands::import(command.options, programDir);
+    default:
+        break;
+    }
     InterruptRequest::install();
+    if (command.outcome == CollectCommandLine::Outcome::Due)
+        return DueRun(command.options, programDir).run();
     return Collector(command.options, programDir, progress).run();
 }

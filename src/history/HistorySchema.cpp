@@ -74,6 +74,29 @@ const std::vector<Revision>& revisions()
              " snapshot_id BIGINT NOT NULL REFERENCES config_snapshots (id),"
              " PRIMARY KEY (read_id, snapshot_id))",
          }},
+        // Times are UTC text of one fixed width, so that they compare as text.
+        {2, 1, "sites of a fleet, their schedule and claims",
+         {
+             "CREATE TABLE sites ("
+             " id %ID%,"
+             " name TEXT NOT NULL UNIQUE,"
+             " port INTEGER,"
+             " phone TEXT,"
+             " pulse INTEGER,"
+             " bus_address INTEGER NOT NULL,"
+             " every_hours INTEGER NOT NULL,"
+             " quick INTEGER NOT NULL,"
+             " due_at TEXT,"
+             " last_success_at TEXT,"
+             " last_attempt_at TEXT,"
+             " last_outcome TEXT,"
+             " failures INTEGER NOT NULL,"
+             " device_number TEXT,"
+             " changed_device TEXT,"
+             " claimed_by TEXT,"
+             " claim_until TEXT)",
+             "CREATE INDEX sites_by_due ON sites (due_at)",
+         }},
     };
     return all;
 }

@@ -192,3 +192,64 @@ TEST(CollectOptions, HistoryImportAndCsv)
 }
 
 } // namespace
+
+namespace {
+
+TEST(CollectOptions, FleetSitesAndDueRuns)
+{
+    const CollectCommandLine add =
+        parse({"--site-add", "school-12", "--phone", "8-495-123", "--pulse", "--bus", "7", "--every", "12", "--quick"});
+    ASSERT_EQ(add.outcome, Outcome::SiteAdd) << add.error.toStdString();
+    EXPECT_EQ(add.options.site.name, "school-12");
+    EXPECT_EQ(add.options.site.phone, "8-495-123");
+    EXPECT_EQ(add.options.site.pulseDialing, true);
+    EXPECT_EQ(add.options.site.busAddress, 7);
+    EXPECT_EQ(add.options.site.everyHours, 12);
+    EXPECT_TRUE(add.options.site.quick);
+    const CollectCommandLine direct = parse({"--site-add", "north", "--port", "COM2", "--bus", "0"});
+    ASSERT_EQ(direct.outcome, Outcome::SiteAdd) << direct.error.toStdString();
+    EXPECT_EQ(direct.options.site.port, 2);
+    EXPECT_EQ(direct.options.site.everyHours, FleetSite::DefaultEveryHours);
+
+    const CollectCommandLine due = parse({"--due", "--ports", "COM1,2", "--modems", "COM5", "--log", "l"});
+    ASSERT_EQ(due.outcome, Outcome::Due) << due.error.toStdString();
+    EXPECT_EQ(due.options.ports, QList<int>({1, 2}));
+    EXPECT_EQ(due.options.modems, QList<int>({5}));
+    EXPECT_EQ(due.options.logDir, "l");
+    EXPECT_EQ(due.options.leaseSeconds, CollectCommandLine::DefaultLeaseSeconds);
+    EXPECT_EQ(parse({"--site-list"}).outcome, Outcome::SiteList);
+    EXPECT_EQ(parse({"--site-import", "s.csv"}).options.siteFile, "s.csv");
+    EXPECT_EQ(parse({"--site-remove", "north"}).outcome, Outcome::SiteRemove);
+    EXPECT_EQ(parse({"--version"}).outcome, Outcome::Version);
+
+    const QStringList refused[] = {
+        {"--site-add", "a/b", "--port", "1", "--bus", "0"},
+        {"--site-add", ".hidden", "--port", "1", "--bus", "0"},
+        {"--site-add", "a", "--port", "1", "--phone", "5", "--bus", "0"},
+        {"--site-add", "a", "--port", "1", "--tone", "--bus", "0"},
+        {"--site-add", "a", "--phone", "5;ATH", "--bus", "0"},
+        {"--site-add", "a", "--port", "1"},
+        {"--site-add", "a", "--port", "1", "--bus", "0", "--every", "0"},
+        {"--due"},
+        {"--due", "--ports", "COM1", "--modems", "COM1"},
+        {"--due", "--ports", "COM0"},
+        {"--due", "--ports", "COM1", "--lease", "0"},
+    };
+    for (const QStringList& arguments : refused) {
+        const CollectCommandLine line = parse(arguments);
+        EXPECT_EQ(line.outcome, Outcome::Error) << arguments.join(' ').toStdString();
+        EXPECT_FALSE(line.error.isEmpty());
+    }
+}
+
+TEST(CollectOptions, HelpFitsEightyColumnsAndNamesTheModemKeys)
+{
+    const QString help = CollectCommandLine::helpText();
+    for (const QString& line : help.split('\n'))
+        EXPECT_LE(line.size(), 80) << line.toStdString();
+    for (const char* text : {"ModemRepeat", "ModemTimeout", "--due", "--site-add", "--site-list", "--site-import",
+                             "--site-remove", "--ports", "--modems", "--log", "--lease", "--version"})
+        EXPECT_TRUE(help.contains(QString::fromUtf8(text))) << text;
+}
+
+} // namespace

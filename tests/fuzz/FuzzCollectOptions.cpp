@@ -71,6 +71,30 @@ void checkHistoryCsv(const CollectOptions& o)
           "history range");
 }
 
+// A site goes into the history only with a name that is a folder's, a bus
+// address and interval in range, and a dial string or a port.
+void checkSite(const FleetSite& site)
+{
+    check(CollectCommandLine::isSiteName(site.name), "site name");
+    check(site.busAddress >= CollectCommandLine::MinBusAddress && site.busAddress <= CollectCommandLine::MaxBusAddress,
+          "site bus address");
+    check(site.everyHours >= FleetSite::MinEveryHours && site.everyHours <= FleetSite::MaxEveryHours, "interval");
+    static const QRegularExpression dialable(QStringLiteral("^[0-9*#,+()WwPpTt!@;-]+$"));
+    if (site.byModem())
+        check(dialable.match(site.phone).hasMatch(), "site phone that is not a dial string");
+    else
+        check(site.port >= CollectCommandLine::MinPort && site.port <= CollectCommandLine::MaxPort, "site port");
+}
+
+void checkDue(const CollectOptions& o)
+{
+    check(!o.ports.isEmpty() || !o.modems.isEmpty(), "due run without ports");
+    for (const int port : o.ports + o.modems)
+        check(port >= CollectCommandLine::MinPort && port <= CollectCommandLine::MaxPort, "due port");
+    check(o.leaseSeconds >= CollectCommandLine::MinLeaseSeconds && o.leaseSeconds <= CollectCommandLine::MaxLeaseSeconds,
+          "lease");
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -81,8 +105,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     case CollectCommandLine::Outcome::Error: check(!line.error.isEmpty(), "refused without a reason"); break;
     case CollectCommandLine::Outcome::Import: check(!line.options.importPaths.isEmpty(), "import of nothing"); break;
     case CollectCommandLine::Outcome::HistoryCsv: checkHistoryCsv(line.options); break;
+    case CollectCommandLine::Outcome::SiteAdd: checkSite(line.options.site); break;
+    case CollectCommandLine::Outcome::SiteRemove: check(CollectCommandLine::isSiteName(line.options.site.name), "name"); break;
+    case CollectCommandLine::Outcome::Due: checkDue(line.options); break;
     case CollectCommandLine::Outcome::Help:
-    case CollectCommandLine::Outcome::ListPorts: break;
+    case CollectCommandLine::Outcome::ListPorts:
+    case CollectCommandLine::Outcome::SiteList:
+    case CollectCommandLine::Outcome::SiteImport:
+    case CollectCommandLine::Outcome::Version: break;
     }
     return 0;
 }
