@@ -2,6 +2,7 @@
 
 #include "CollectExitCode.h"
 #include "LinkTimeouts.h"
+#include "ZulanVersion.h"
 
 #include <QCommandLineParser>
 #include <QRegularExpression>
@@ -49,6 +50,7 @@ constexpr OptionEntry Options[] = {
     {"list-ports", nullptr, u"показать, какое устройство стоит за каждым COM портом (ссылки\n"
                             u"ports/COMn в папке программы), и найденные последовательные\n"
                             u"устройства; больше ничего не делать."},
+    {"version", nullptr, u"показать версию программы; больше ничего не делать."},
     {"help", nullptr, u"эта справка."},
 };
 
@@ -58,7 +60,8 @@ const QString UsageText = QStringLiteral(
     "Использование: zulan-collect --port COMn --bus АДРЕС --out ПАПКА [--from ДАТА] [--to ДАТА]\n"
     "                     [--csv [--bom]] [--slk] [--repeat N] [--byte-timeout МС] [--quick]\n"
     "                     [--modem --phone НОМЕР [--tone | --pulse] [--dial-timeout С]]\n"
-    "       zulan-collect --list-ports\n");
+    "       zulan-collect --list-ports\n"
+    "       zulan-collect --version\n");
 
 const QString About = QStringLiteral(
     "Читает архив статистики контроллера ЗУЛАН без окон, так же как \"Прочитать статистику\"\n"
@@ -329,6 +332,11 @@ QString CollectCommandLine::helpText()
          + QLatin1Char('\n') + exitCodesText();
 }
 
+QString CollectCommandLine::versionText()
+{
+    return QStringLiteral("zulan-collect %1\n").arg(QLatin1String(ZulanVersion::Text));
+}
+
 CollectCommandLine CollectCommandLine::parse(const QStringList& arguments)
 {
     QCommandLineParser parser;
@@ -351,6 +359,10 @@ CollectCommandLine CollectCommandLine::parse(const QStringList& arguments)
     }
     if (parser.isSet(option("help")) || parser.isSet(QStringLiteral("h"))) {
         result.outcome = Outcome::Help;
+        return result;
+    }
+    if (parser.isSet(option("version"))) {
+        result.outcome = Outcome::Version;
         return result;
     }
     if (parser.isSet(option("list-ports"))) {

@@ -34,7 +34,7 @@ struct CollectOptions
 class CollectCommandLine
 {
 public:
-    enum class Outcome { Run, Help, ListPorts, Error };
+    enum class Outcome { Run, Help, Version, ListPorts, Error };
 
     static constexpr int MinPort = 1;
     static constexpr int MaxPort = 255;
@@ -48,6 +48,7 @@ public:
     // arguments[0] is the program.
     static CollectCommandLine parse(const QStringList& arguments);
     static QString helpText();
+    static QString versionText();
 
     Outcome outcome = Outcome::Error;
     CollectOptions options;

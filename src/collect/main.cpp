@@ -28,6 +28,10 @@ int main(int argc, char** argv)
         print(stdout, CollectCommandLine::helpText());
         return CollectExitCode::Success;
     }
+    if (command.outcome == CollectCommandLine::Outcome::Version) {
+        print(stdout, CollectCommandLine::versionText());
+        return CollectExitCode::Success;
+    }
     if (command.outcome == CollectCommandLine::Outcome::Error) {
         print(stderr, command.error + QStringLiteral("\nСправка: zulan-collect --help\n"));
         return CollectExitCode::Usage;
