@@ -68,6 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     case CollectCommandLine::Outcome::Run: checkRun(line.options); break;
     case CollectCommandLine::Outcome::Error: check(!line.error.isEmpty(), "refused without a reason"); break;
     case CollectCommandLine::Outcome::Help:
+    case CollectCommandLine::Outcome::Version:
     case CollectCommandLine::Outcome::ListPorts: break;
     }
     return 0;
