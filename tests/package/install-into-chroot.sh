@@ -98,8 +98,8 @@ check "zulan-collect --version prints $version" version_printed
 for unit in system/zulan-collect.timer system/zulan-collect.service user/zulan-collect.timer user/zulan-collect.service; do
     check "unit $unit in place" test -f "$root/usr/lib/systemd/$unit"
 done
-check "system timer runs every 15 minutes, persistent" \
-    grep -qx 'Persistent=true' "$root/usr/lib/systemd/system/zulan-collect.timer"
+every_quarter() { grep -qx 'OnCalendar=\*:0/15' "$1" && grep -qx 'Persistent=true' "$1"; }
+check "system timer runs every 15 minutes, persistent" every_quarter "$root/usr/lib/systemd/system/zulan-collect.timer"
 check "system timer not enabled" test ! -e "$root/etc/systemd/system/timers.target.wants/zulan-collect.timer"
 check "service user zulan in group dialout" in_dialout
 check "service user's home /var/lib/zulan" test -d "$root/var/lib/zulan"
