@@ -3,6 +3,7 @@
 #include "CollectExitCode.h"
 #include "LinkTimeouts.h"
 #include "PhoneBook.h"
+#include "ZulanVersion.h"
 
 #include <QCommandLineParser>
 #include <QRegularExpression>
@@ -84,7 +85,7 @@ constexpr OptionEntry Options[] = {
                      u"обмена (дата и время каждого события)."},
     {"lease", "С", u"для --due: сколько секунд объект занят за этим компьютером, если\n"
                    u"тот перестал отзываться (по умолчанию 600)."},
-    {"version", nullptr, u"версия программы."},
+    {"version", nullptr, u"показать версию программы; больше ничего не делать."},
     {"help", nullptr, u"эта справка."},
 };
 
@@ -611,6 +612,11 @@ QString CollectCommandLine::helpText()
 {
     return UsageText + QLatin1Char('\n') + paragraphs(About) + QLatin1Char('\n') + optionsText() + QLatin1Char('\n')
          + paragraphs(Notes) + QLatin1Char('\n') + exitCodesText();
+}
+
+QString CollectCommandLine::versionText()
+{
+    return QStringLiteral("zulan-collect %1\n").arg(QLatin1String(ZulanVersion::Text));
 }
 
 CollectCommandLine CollectCommandLine::parse(const QStringList& arguments)

@@ -79,6 +79,7 @@ public:
     // arguments[0] is the program.
     static CollectCommandLine parse(const QStringList& arguments);
     static QString helpText();
+    static QString versionText();
 
     Outcome outcome = Outcome::Error;
     CollectOptions options;

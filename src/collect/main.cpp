@@ -32,7 +32,7 @@ int main(int argc, char** argv)
         return CollectExitCode::Success;
     }
     if (command.outcome == CollectCommandLine::Outcome::Version) {
-        print(stdout, QStringLiteral("zulan-collect %1\n").arg(QStringLiteral(ZULAN_VERSION)));
+        print(stdout, CollectCommandLine::versionText());
         return CollectExitCode::Success;
     }
     if (command.outcome == CollectCommandLine::Outcome::Error) {

@@ -89,6 +89,14 @@ TEST(CollectOptions, WhatARunIsAskedToDo)
     EXPECT_EQ(parse(Required + QStringList{"--list-ports"}).outcome, Outcome::ListPorts);
 }
 
+// The version printed is the one the package carries: both come from the project's declaration.
+TEST(CollectOptions, VersionIsTheProjectsOwn)
+{
+    EXPECT_EQ(parse({"--version"}).outcome, Outcome::Version);
+    EXPECT_EQ(parse(Required + QStringList{"--version"}).outcome, Outcome::Version);
+    EXPECT_EQ(CollectCommandLine::versionText(), QStringLiteral("zulan-collect " ZULAN_PROJECT_VERSION "\n"));
+}
+
 TEST(CollectOptions, WrongCommandLinesAreRefusedWithAReason)
 {
     struct Case
@@ -144,7 +152,7 @@ TEST(CollectOptions, HelpSaysWhatThereIs)
     const QString help = CollectCommandLine::helpText();
     for (const char* option : {"--port", "--bus", "--out", "--from", "--to", "--csv", "--bom", "--no-bom", "--slk", "--repeat",
                                "--byte-timeout", "--modem", "--phone", "--tone", "--pulse", "--dial-timeout",
-                               "--quick", "--list-ports", "--help", "Settings.ini", "Ctrl+C"})
+                               "--quick", "--list-ports", "--version", "--help", "Settings.ini", "Ctrl+C"})
         EXPECT_TRUE(help.contains(QString::fromUtf8(option))) << option;
     for (const int code : {CollectExitCode::Success, CollectExitCode::Usage, CollectExitCode::PortError,
                            CollectExitCode::OutputError, CollectExitCode::DialError, CollectExitCode::Interrupted})
