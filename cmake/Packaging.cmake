@@ -59,7 +59,8 @@ set(ZULAN_PACKAGE_MAINTAINER "ZULAN tool developers <zulan-tool@example.org>")
 configure_file(${ZULAN_PACKAGING_DIR}/debian/changelog.in ${PROJECT_BINARY_DIR}/debian-doc/changelog @ONLY)
 add_custom_command(
     OUTPUT ${PROJECT_BINARY_DIR}/debian-doc/changelog.gz
-    COMMAND gzip -9nf ${PROJECT_BINARY_DIR}/debian-doc/changelog
+    # -k: the changelog stays, or the next build would miss what it depends on.
+    COMMAND gzip -9nkf ${PROJECT_BINARY_DIR}/debian-doc/changelog
     DEPENDS ${PROJECT_BINARY_DIR}/debian-doc/changelog
     VERBATIM)
 add_custom_target(zulan_package_docs ALL DEPENDS ${PROJECT_BINARY_DIR}/debian-doc/changelog.gz)

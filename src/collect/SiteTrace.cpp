@@ -8,7 +8,6 @@
 
 namespace {
 
-const QString DateFormat = QStringLiteral("yyyy-MM-dd");
 const QString DateTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 const QString FileTimeFormat = QStringLiteral("yyyy-MM-dd@HH-mm-ss");
 const QString Extension = QStringLiteral(".log");
@@ -48,11 +47,9 @@ QString SiteTrace::messagesText()
 QString SiteTrace::eventsText() const
 {
     QString text;
-    for (int i = 0; i < m_log.size(); ++i) {
-        const LinkEvent& event = m_log.at(i);
-        text += QDateTime::fromMSecsSinceEpoch(event.msecsSinceEpoch).toString(DateFormat) + QLatin1Char(' ')
-              + LinkEventText::line(event) + QLatin1Char('\n');
-    }
+    // Each line carries its date and time to the millisecond.
+    for (int i = 0; i < m_log.size(); ++i)
+        text += LinkEventText::line(m_log.at(i)) + QLatin1Char('\n');
     return text;
 }
 
