@@ -45,7 +45,6 @@ void checkRun(const CollectOptions& o)
     check(o.interval.wholeArchive || (o.interval.startDay.isValid() && o.interval.endDay.isValid()
                                       && o.interval.startDay <= o.interval.endDay),
           "interval");
-    check(!o.csvByteOrderMark || o.csv, "BOM without CSV");
     check(!o.quick || o.interval.wholeArchive, "quick read of an interval");
     if (!o.modem) {
         check(o.phone.isEmpty() && !o.pulseDialing, "dial options without a modem");
