@@ -70,6 +70,7 @@ constexpr int GroupWidth2 = 335;
 constexpr int SpinWidth = 46;
 constexpr int CoefficientWidth = 54;
 constexpr int GroupPadding = 4;
+constexpr int PumpSidePadding = 1;
 constexpr int Spacing = 4;
 constexpr int ColumnGap = 6;
 constexpr int ListPadding = 16;
@@ -236,7 +237,9 @@ QGroupBox* createPumpGroup(QWidget* parent, int circuit)
     }
 
     auto* grid = new QGridLayout(group);
-    grid->setContentsMargins(GroupPadding, GroupPadding, GroupPadding, GroupPadding);
+    // Narrower sides than the other groups: the closed list shows its longest
+    // mode, "вкл/выкл по алгоритму", whole only with those few pixels.
+    grid->setContentsMargins(PumpSidePadding, GroupPadding, PumpSidePadding, GroupPadding);
     grid->setSpacing(Spacing);
     grid->setColumnStretch(0, 1);
     grid->addWidget(mode, 0, 0, 1, 2);

@@ -30,6 +30,8 @@
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <gtest/gtest.h>
 #include <atomic>
 #include <utility>
@@ -483,6 +485,15 @@ TEST_F(OptionsFormTest, PumpModeShowsAndStoresItsParameters)
 
     choose("FCB_PumpCfg2", 3);
     EXPECT_FALSE(shown("FSEI_29h2") || shown("L_29hText2") || shown("FSEI_OffTime2"));
+    // The closed box shows its longest mode whole.
+    for (const char* name : {"FCB_PumpCfg1", "FCB_PumpCfg2"}) {
+        QComboBox* mode = list(name);
+        QStyleOptionComboBox option;
+        option.initFrom(mode);
+        const QRect field = mode->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, mode);
+        for (int i = 0; i < mode->count(); ++i)
+            EXPECT_GE(field.width(), mode->fontMetrics().horizontalAdvance(mode->itemText(i))) << name << " " << i;
+    }
 }
 
 // The line dies at block 400 of the write: the box says so, names the backup and
