@@ -27,7 +27,6 @@ const QString LineTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 // A lease is renewed this many times within its length, so that one late renewal never loses it.
 constexpr int RenewalsPerLease = 3;
 constexpr double MillisecondsPerSecond = 1000.0;
-constexpr int HistoryAttempts = 3;
 
 QString failureText(int code, int port)
 {
@@ -180,13 +179,7 @@ DueRun::Report DueRun::readSite(SiteStore& store, const FleetSite& site, int por
     std::optional<HistoryWriter::Result> kept;
     collector.setHistoryKeeper([&](const HistoryRead& read) {
         deviceNumber = read.image.deviceNumber();
-        // Another host may add the same controller or image at the same moment;
-        // one of the two transactions then fails, and its next attempt finds it kept.
-        for (int attempt = 0; attempt < HistoryAttempts; ++attempt) {
-            kept = HistoryWriter(store.database()).add(read);
-            if (kept->status != HistoryWriter::Status::Failed)
-                break;
-        }
+        kept = HistoryWriter(store.database()).add(read);
     });
     const int code = collector.run();
     report.durationMs = timer.elapsed();

@@ -5,9 +5,14 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSqlQuery>
+#include <QStringList>
 #include <QUuid>
 
 namespace {
+// A unique key another connection took first: PostgreSQL's SQLSTATE, and
+// SQLite's constraint code, plain and extended (unique, primary key).
+const QStringList UniqueViolationCodes = {QStringLiteral("23505"), QStringLiteral("19"), QStringLiteral("2067"),
+                                          QStringLiteral("1555")};
 
 const QString SqliteDriver = QStringLiteral("QSQLITE");
 const QString PostgresDriver = QStringLiteral("QPSQL");
@@ -173,6 +178,7 @@ bool HistoryDatabase::run(QSqlQuery& query)
 
 void HistoryDatabase::fail(const QSqlError& error)
 {
+    m_failedOnUniqueKey = UniqueViolationCodes.contains(error.nativeErrorCode());
     const QString details = error.text().trimmed();
     m_errorText = m_action + m_location.describe() + QLatin1Char('\r') + reason(error)
                 + (details.isEmpty() ? QString() : QStringLiteral(" (") + details + QLatin1Char(')'));

@@ -38,7 +38,14 @@ public:
 
     // "Ошибка записи в историю <where>" and the reason, kept as errorText().
     void fail(const QSqlError& error);
-    void failWith(const QString& text) { m_errorText = text; }
+    void failWith(const QString& text)
+    {
+        m_errorText = text;
+        m_failedOnUniqueKey = false;
+    }
+    // Whether the last failure was a row that another connection added first
+    // under the same unique key: the same work done again then finds it.
+    bool failedOnUniqueKey() const { return m_failedOnUniqueKey; }
     // Turns the next failure's heading into the given one (reading, writing).
     void setAction(const QString& heading) { m_action = heading; }
 
@@ -56,4 +63,5 @@ private:
     QString m_errorText;
     QString m_action;
     bool m_open = false;
+    bool m_failedOnUniqueKey = false;
 };

@@ -331,9 +331,18 @@ HistoryWriter::HistoryWriter(HistoryDatabase& database)
 {
 }
 
+// Two connections adding the first read of one controller, or the same read,
+// at one moment: the later transaction fails on a unique key. Adding a read is
+// idempotent, so it is simply done again, and then finds what the other added.
 HistoryWriter::Result HistoryWriter::add(const HistoryRead& read)
 {
     if (!m_database.isOpen() && !m_database.open())
         return {Status::Failed, 0, m_database.errorText()};
-    return AddRead(m_database, read).run();
+    Result result;
+    for (int attempt = 0; attempt < ConcurrentAddAttempts; ++attempt) {
+        result = AddRead(m_database, read).run();
+        if (result.status != Status::Failed || !m_database.failedOnUniqueKey())
+            break;
+    }
+    return result;
 }

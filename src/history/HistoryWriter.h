@@ -21,6 +21,9 @@ public:
         QString errorText; // for the user, when Failed
     };
 
+    // Tries of an add that lost a race for a unique key to another connection.
+    static constexpr int ConcurrentAddAttempts = 3;
+
     explicit HistoryWriter(HistoryDatabase& database);
 
     Result add(const HistoryRead& read);

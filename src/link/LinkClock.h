@@ -19,8 +19,6 @@ public:
     // events reported, 0 when the deadline passed first.
     virtual short waitFor(int fd, short events, TimePoint deadline) = 0;
 
-    void sleepFor(std::chrono::microseconds duration) { sleepUntil(now() + duration); }
-
     // The steady clock and real waits, shared by every link of the program.
     static LinkClock& system();
 };

@@ -15,23 +15,13 @@ void OwedReplies::owe(Target target, LinkClock::TimePoint now)
 
 bool OwedReplies::settle(Target target, LinkClock::TimePoint now)
 {
-    if (!isOwed(target, now))
+    expire(now);
+    const auto found = m_count.find(target);
+    if (found == m_count.end())
         return false;
-    if (--m_count[target] == 0)
-        m_count.remove(target);
+    if (--found.value() == 0)
+        m_count.erase(found);
     return true;
-}
-
-bool OwedReplies::isOwed(Target target, LinkClock::TimePoint now)
-{
-    expire(now);
-    return m_count.contains(target);
-}
-
-bool OwedReplies::any(LinkClock::TimePoint now)
-{
-    expire(now);
-    return !m_count.isEmpty();
 }
 
 void OwedReplies::clear()

@@ -29,8 +29,6 @@ public:
     void owe(Target target, LinkClock::TimePoint now);
     // Whether a reply to `target` is owed; one that is counts as answered.
     bool settle(Target target, LinkClock::TimePoint now);
-    bool isOwed(Target target, LinkClock::TimePoint now);
-    bool any(LinkClock::TimePoint now);
     void clear();
 
 private:
